@@ -1,0 +1,33 @@
+# Shared build rules of the project.
+
+# Adds each listed subfolder that has a CMakeLists.txt of its own.
+macro(kq_add_existing_subdirs)
+  foreach(_kq_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_kq_dir}/CMakeLists.txt)
+      add_subdirectory(${_kq_dir})
+    endif()
+  endforeach()
+endmacro()
+
+# System code (the three deliverables) builds with warnings as errors.
+function(kq_system_code target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A module that the system loads by its file name: an ELF shared object named exactly so.
+function(kq_named_module target file_name)
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME "${file_name}")
+endfunction()
+
+# A GoogleTest executable whose tests are registered with ctest.
+#   kq_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...])
+function(kq_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(_props LABELS "${T_LABELS}")
+  if(T_ENVIRONMENT)
+    list(APPEND _props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
+endfunction()
