@@ -1,0 +1,62 @@
+// Test controls of the library stand-in. They are exported beside the library's own functions
+// but are not part of its interface: only tests call them (directly or through dlsym).
+#pragma once
+
+#include <stdint.h>
+
+#include "QMXStatus.h"
+#include "QMXTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Gets that filled a record and were not released yet (all record types together).
+QMX_API uint32_t QMXStandInLiveGets(void);
+// Entities in the store (model files and everything created).
+QMX_API uint32_t QMXStandInLiveEntities(void);
+
+// Back to the state after loading: empty store, no live gets, no injected failures,
+// not initialised, no callbacks, call counts zero.
+QMX_API void QMXStandInReset(void);
+
+// Initialisation: whether QMXDllInitialize succeeded, how often it was called (successful or
+// not), and the version the last call asked for.
+QMX_API int32_t QMXStandInIsInitialised(void);
+QMX_API uint32_t QMXStandInInitialiseCount(void);
+QMX_API void QMXStandInInitialisedVersion(int32_t* major, int32_t* minor);
+
+// The library's own version, as QMXDllGetVersion reports it (differs in the version variants).
+QMX_API void QMXStandInLibraryVersion(int32_t* major, int32_t* minor);
+
+// What QMXDllSetCallbacksProgress stored last.
+typedef struct QMXStandInProgressCallbacks {
+  QMXCallbackProgressStart m_start;
+  QMXCallbackProgressSize m_size;
+  QMXCallbackProgressIncrement m_increment;
+  QMXCallbackProgressEnd m_end;
+  QMXCallbackProgressTitle m_title;
+  const int32_t* m_cancel;
+} QMXStandInProgressCallbacks;
+QMX_API void QMXStandInGetProgressCallbacks(QMXStandInProgressCallbacks* callbacks);
+
+// Runs one progress phase through the library's reporter, exactly as a load or a write does:
+// title (when not null), start(phase), size(total), increment(done) for each of the `steps`
+// equal steps up to total, end(). Stops early, still calling end, when the cancel flag is
+// raised; returns QMX_CANCELLED then, else QMX_SUCCESS.
+QMX_API QMXStatus QMXStandInRunProgress(int32_t phase, const char* title, int32_t total, int32_t steps);
+
+// From now on the named library function returns `status` without doing anything;
+// QMX_SUCCESS lifts the failure again. Unknown names are refused with QMX_BAD_ARGUMENT.
+QMX_API QMXStatus QMXStandInFailFunction(const char* name, QMXStatus status);
+
+// How often the named implemented function was entered since the last reset (failed calls
+// included). Functions that are not implemented count nothing.
+QMX_API uint32_t QMXStandInCallCount(const char* name);
+
+// The name of the build variant ("" for the regular library).
+QMX_API const char* QMXStandInVariant(void);
+
+#ifdef __cplusplus
+}
+#endif
