@@ -1,0 +1,8 @@
+// The graphics kit's C interface over its segment database.
+#pragma once
+
+#include "vorlan_base.h"
+#include "vorlan_segments.h"
+#include "vorlan_attributes.h"
+#include "vorlan_user.h"
+#include "vorlan_search.h"

@@ -1,0 +1,18 @@
+// Contents searches.
+//
+// The location is a segment path relative to the open segment: "." searches the segment
+// itself, "..." the segment and every segment below it, "...." the same and also the trees
+// reached through includes. The type list is comma-separated: "segment(s)", "include(s)",
+// "user options", "user data", "modelling matrix", "visibility", "heuristics",
+// "rendering options", "handedness", or "everything". Items below a searched segment are
+// found with their own key and type; attributes are found with the key of their segment.
+// What a search finds is fixed when it begins; searches nest.
+#pragma once
+
+#include "vorlan_base.h"
+
+KC_API void KC_Begin_Contents_Search(const char* segment, const char* filter);
+// Writes the type (at least 64 bytes) and key of the next item; false when there is none.
+KC_API bool KC_Find_Contents(char* type, KKey* key);
+KC_API void KC_Show_Contents_Count(int* count);
+KC_API void KC_End_Contents_Search(void);

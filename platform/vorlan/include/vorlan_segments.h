@@ -1,0 +1,40 @@
+// Segments: the open-segment stack, creation, deletion and key queries.
+//
+// Segment names are paths of components separated by "/". A leading "/" starts at the root
+// segment; otherwise a path starts at the open segment (at the root when nothing is open).
+// "." names the segment a path has reached so far, ".." its owner. A component may be quoted in
+// backquotes, with a doubled backquote standing for one, so that it may hold "/" and blanks.
+// Unquoted components are trimmed of blanks. The empty name makes a new unnamed segment.
+#pragma once
+
+#include "vorlan_base.h"
+
+// Opens the named segment below the open one (creating what is missing) and returns its key.
+KC_API KKey KC_Open_Segment(const char* segment);
+// Opens an existing segment by key.
+KC_API void KC_Open_Segment_By_Key(KKey key);
+// Closes the segment opened last; opens and closes nest strictly.
+KC_API void KC_Close_Segment(void);
+// Like KC_Open_Segment without opening; "." answers the key of the open segment.
+KC_API KKey KC_Create_Segment(const char* segment);
+// Deletes a segment with everything below it (or another item). An open segment is not deleted.
+KC_API void KC_Delete_By_Key(KKey key);
+
+// Writes the type word of a key ("segment", ...; "invalid" for an unknown key) into type
+// (at least 64 bytes).
+KC_API void KC_Show_Key_Type(KKey key, char* type);
+// The stable form of a key; keys of this kit are stable already. -1 for an unknown key.
+KC_API KKey KC_Show_Original_Key(KKey key);
+// The key of the segment that owns the item; -1 for the root or an unknown key.
+KC_API KKey KC_Show_Owner_Original_Key(KKey key);
+// Full path name of a segment ("/a/b", unnamed segments as "@" and the key), and its length.
+KC_API void KC_Show_Segment(KKey key, char* pathname);
+KC_API void KC_Show_Segment_Length(KKey key, int* length);
+// The last component of a segment's name (empty for an unnamed segment), and its length.
+KC_API void KC_Show_Segment_Name(KKey key, char* name);
+KC_API void KC_Show_Segment_Name_Length(KKey key, int* length);
+
+// Tree optimisation requests are recorded in the call log (vorlan_testing.h); the tree is
+// left as it is.
+KC_API void KC_Optimize_Segment_Tree_By_Key(KKey key, const char* options);
+KC_API void KC_Optimize_Segment_Tree(const char* segment, const char* options);

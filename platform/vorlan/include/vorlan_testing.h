@@ -1,0 +1,34 @@
+// Controls of the kit's segment database for tests and hosts; the system never calls them.
+#pragma once
+
+#include "vorlan_base.h"
+
+#include <string>
+#include <vector>
+
+namespace vorlan::testing {
+
+// One recorded call whose order matters (optimisation requests and the like).
+struct CallRecord {
+    std::string function;
+    std::string segment;  // path name of the key (stable across runs)
+    std::string text;
+};
+
+#define KC_TESTING_API __attribute__((visibility("default")))
+
+// Deletes every segment, closes everything, ends every search and clears both logs.
+KC_TESTING_API void ResetDatabase();
+// Canonical text of the subtree under the key: names, attributes, options, user data,
+// items; no key numbers. Empty for an unknown key.
+KC_TESTING_API std::string DumpTree(KKey key);
+KC_TESTING_API std::vector<CallRecord> CallLog();
+KC_TESTING_API void ClearCallLog();
+// Misuse of the interface (unknown keys, unbalanced closes ...), one text per fault.
+KC_TESTING_API std::vector<std::string> Errors();
+KC_TESTING_API void ClearErrors();
+// Depth of the open-segment stack and of the search stack.
+KC_TESTING_API int OpenDepth();
+KC_TESTING_API int SearchDepth();
+
+}  // namespace vorlan::testing
