@@ -1,0 +1,57 @@
+// Unpacks a ".zip" input into a folder beside it (input stem + "Dir"), chooses the model entry
+// inside and removes the folder again when it made it. Any other input passes through.
+//
+// Archive contents are untrusted: names that would land outside the extraction folder are not
+// written, and the bytes written per archive are capped against archives that inflate without
+// end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <unzip.h>
+
+#include "ZString.h"
+
+#ifndef KQ_CONVERTER_EXTRACT_LIMIT
+#define KQ_CONVERTER_EXTRACT_LIMIT (8ull << 30)
+#endif
+
+class ExtractedArchive {
+ public:
+  static constexpr std::uint64_t kDefaultByteLimit = KQ_CONVERTER_EXTRACT_LIMIT;
+  // Entry names are read into a buffer of this size; longer names are refused.
+  static constexpr unsigned kNameBufferSize = 256;
+
+  explicit ExtractedArchive(std::uint64_t byteLimit = kDefaultByteLimit);
+  ExtractedArchive(const ExtractedArchive&) = delete;
+  ExtractedArchive& operator=(const ExtractedArchive&) = delete;
+  ~ExtractedArchive();
+
+  // The model path for the viewer: the input itself unless it is an archive that opens; for an
+  // archive, the chosen entry inside the extraction folder, or empty when none qualifies.
+  ZString PrepareInput(const std::wstring& input);
+
+  // 0 success (also for entries that are skipped), 1 failure, or unzGetCurrentFileInfo's code.
+  int ExtractCurrentEntry(unzFile archive);
+  // Creates the extraction folder / entry folder with its ancestors; false when it is not there
+  // afterwards or would lie outside the extraction folder.
+  bool CreateEntryFolder(const std::wstring& entryFolder);
+
+  // An entry name that stays inside the folder it is unpacked into: relative, no ".." part
+  // (with either separator), no NUL.
+  static bool IsSafeEntryName(std::string_view name);
+
+ private:
+  bool IsInsideFolder(const std::filesystem::path& resolved) const;
+  std::filesystem::path Resolve(const std::filesystem::path& path) const;
+
+  std::filesystem::path m_folder;  // UTF-8 on this platform
+  std::string m_modelEntry;
+  bool m_createdFolder = false;
+  std::filesystem::path m_resolvedFolder;  // m_folder resolved once made; what is removed
+  std::uint64_t m_byteLimit;
+  std::uint64_t m_bytesWritten = 0;
+};
