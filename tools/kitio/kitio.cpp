@@ -1,0 +1,126 @@
+// The kit's command-line host: loads an I/O plug-in through the I/O manager, then lists what it
+// registered, imports a file under a new segment and prints the tree, or exports a file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "vorlan.h"
+#include "vorlan_kit.h"
+#include "vorlan_testing.h"
+#include "win_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Exit codes: 0 success, 2 usage, 3 no such file, 4 no handler for the extension,
+// 5 the plug-in cannot be loaded, 10 + the plug-in's result code for a failed request.
+enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kRequestFailed = 10 };
+
+const char kUsageText[] =
+    "Usage: kitio [--plugin PATH] COMMAND\n"
+    "Commands:\n"
+    "  types          list the file types the plug-in registered\n"
+    "  import FILE    import FILE under a new segment and print the segment tree\n"
+    "  export FILE    export an empty model tree to FILE\n"
+    "  --help         show this text\n"
+    "The plug-in defaults to kioquarix.kio beside this program.\n";
+
+const char* ResultName(KFileIOResult result) {
+  switch (result) {
+    case KFileIOResult::Success: return "success";
+    case KFileIOResult::VersionFailure: return "the CAD library's version does not fit or it failed to initialise";
+    case KFileIOResult::Failure: return "the request failed";
+    case KFileIOResult::BadFileName: return "no file name";
+    case KFileIOResult::LibraryNotLoadable: return "the CAD library cannot be loaded";
+  }
+  return "unknown result";
+}
+
+std::string ProgramFolder() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return ".";
+  self[n] = '\0';
+  return fs::path(self).parent_path().string();
+}
+
+int Failed(KFileIOResult result, const char* what) {
+  std::fprintf(stderr, "kitio: %s failed: %s (code %d)\n", what, ResultName(result), static_cast<int>(result));
+  return kRequestFailed + static_cast<int>(result);
+}
+
+int ListTypes(KIOManager& manager) {
+  for (const KIORegistration& r : manager.GetRegistrationLog()) {
+    std::printf("%s %s\n", r.direction == KIORegistration::Direction::Input ? "input " : "output", r.extension.c_str());
+  }
+  return kOk;
+}
+
+int Import(KIOManager& manager, const std::string& file) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) {
+    std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
+    return kNoFile;
+  }
+  std::wstring wide = win::Utf8ToWide(file);
+  if (manager.FindInputHandlerForFile(wide.c_str()) == nullptr) {
+    std::fprintf(stderr, "kitio: no input handler for %s\n", file.c_str());
+    return kNoHandler;
+  }
+  KKey target = KC_Open_Segment("/model");
+  KC_Close_Segment();
+  KFileIOResult result = manager.ImportFile(wide.c_str(), target, nullptr);
+  if (result != KFileIOResult::Success) return Failed(result, "import");
+  std::fputs(vorlan::testing::DumpTree(target).c_str(), stdout);
+  return kOk;
+}
+
+int Export(KIOManager& manager, const std::string& file) {
+  std::wstring wide = win::Utf8ToWide(file);
+  if (manager.FindOutputHandlerForFile(wide.c_str()) == nullptr) {
+    std::fprintf(stderr, "kitio: no output handler for %s\n", file.c_str());
+    return kNoHandler;
+  }
+  KKey root = KC_Open_Segment("/model");
+  KC_Close_Segment();
+  KFileIOResult result = manager.ExportFile(wide.c_str(), root, nullptr);
+  if (result != KFileIOResult::Success) return Failed(result, "export");
+  std::printf("wrote %s\n", file.c_str());
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string plugin = ProgramFolder() + "/kioquarix.kio";
+  if (args.size() >= 2 && args[0] == "--plugin") {
+    plugin = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  bool known = (args.size() == 1 && args[0] == "types") ||
+               (args.size() == 2 && (args[0] == "import" || args[0] == "export"));
+  if (!known) {
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+  }
+
+  KIOManager& manager = *KIOManager::GetCurrentKIOManager();
+  if (manager.LoadPlugin(plugin.c_str()) != KFileIOResult::Success) {
+    std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
+    return kNoPlugin;
+  }
+  int code = args[0] == "types" ? ListTypes(manager) : args[0] == "import" ? Import(manager, args[1])
+                                                                         : Export(manager, args[1]);
+  manager.UnloadPlugins();
+  return code;
+}
