@@ -54,6 +54,9 @@ QMX_API QMXStatus QMXStandInFailFunction(const char* name, QMXStatus status);
 // included). Functions that are not implemented count nothing.
 QMX_API uint32_t QMXStandInCallCount(const char* name);
 
+// 1 when the named function does more than answer QMX_NOT_IMPLEMENTED.
+QMX_API int32_t QMXStandInIsImplemented(const char* name);
+
 // The name of the build variant ("" for the regular library).
 QMX_API const char* QMXStandInVariant(void);
 

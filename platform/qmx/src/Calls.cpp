@@ -1,0 +1,51 @@
+#include <map>
+#include <string>
+
+#include "Entry.h"
+#include "QMXStandIn.h"
+
+namespace qmx {
+namespace {
+
+struct Calls {
+  std::map<std::string, uint32_t, std::less<>> counts;
+  std::map<std::string, QMXStatus, std::less<>> failures;
+};
+
+Calls& calls() {
+  static Calls instance;
+  return instance;
+}
+
+}  // namespace
+
+QMXStatus enter(const char* name, bool needsInitialisation) {
+  Calls& c = calls();
+  ++c.counts[name];
+  if (auto it = c.failures.find(name); it != c.failures.end()) return it->second;
+  if (needsInitialisation && !isInitialised()) return QMX_NOT_INITIALISED;
+  return QMX_SUCCESS;
+}
+
+void resetCalls() {
+  calls().counts.clear();
+  calls().failures.clear();
+}
+
+}  // namespace qmx
+
+extern "C" QMXStatus QMXStandInFailFunction(const char* name, QMXStatus status) {
+  if (name == nullptr || !qmx::isKnownFunction(name)) return QMX_BAD_ARGUMENT;
+  if (status == QMX_SUCCESS)
+    qmx::calls().failures.erase(name);
+  else
+    qmx::calls().failures[name] = status;
+  return QMX_SUCCESS;
+}
+
+extern "C" uint32_t QMXStandInCallCount(const char* name) {
+  if (name == nullptr) return 0;
+  const auto& counts = qmx::calls().counts;
+  const auto it = counts.find(name);
+  return it == counts.end() ? 0 : it->second;
+}

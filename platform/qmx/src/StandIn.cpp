@@ -1,0 +1,19 @@
+#include "Entry.h"
+#include "Progress.h"
+#include "QMXStandIn.h"
+#include "Store.h"
+
+extern "C" void QMXStandInReset(void) {
+  qmx::Store::instance().clear();
+  qmx::resetCalls();
+  qmx::resetStartUp();
+  qmx::resetProgress();
+}
+
+extern "C" uint32_t QMXStandInLiveGets(void) {
+  return static_cast<uint32_t>(qmx::Store::instance().liveGetCount());
+}
+
+extern "C" uint32_t QMXStandInLiveEntities(void) {
+  return static_cast<uint32_t>(qmx::Store::instance().entityCount());
+}

@@ -1,0 +1,283 @@
+// Entity store of the library.
+//
+// An entity is a type code plus the records it was made from, each a deep copy owned by the
+// store: arrays and texts that a caller's record points to are copied into the entity, so the
+// caller may free its own memory at once. Get calls copy a stored record into the caller's
+// record again, with arrays owned by that get; the release (the same get with a null entity,
+// or the index 0xFFFFFFFF for a global table) frees them. Live gets are counted so that tests
+// can prove every get was released. Size words are checked on every call.
+//
+// Adding a record type:
+//   1. lay the record out in include/QMXRecords.h (with static_asserts on its offsets);
+//   2. specialise qmx::RecordTraits<Record>, deriving from qmx::RecordTraitsBase:
+//        kType        type code of the entities that the create function makes
+//        kNested      {offset, size} of every nested size word (default: none)
+//        copy()       deep copy into Buffers (default: plain copy, for records without pointers)
+//        check()      validate a record handed to create/set (default: accept)
+//        references() entities the record refers to, deleted with their model file (default: none)
+//   3. implement each function in one line after QMX_ENTER():
+//        entity get      return qmx::getRecord(entity, data);
+//        entity create   return qmx::createEntity(data, entity);
+//        entity set      return qmx::setRecord(entity, data);
+//        global table    return qmx::getGlobal(index, data);  /  qmx::insertGlobal(data, index);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "QMXLIBS.h"
+
+namespace qmx {
+
+// Index that releases a record of a global table.
+constexpr uint32_t kReleaseIndex = 0xFFFFFFFFu;
+
+// Memory for the arrays and texts that a stored record or a filled caller record points to.
+class Buffers {
+ public:
+  // Copies `count` elements; null for none. A null source with a count is the caller's error.
+  template <class T>
+  QMXStatus copyArray(const T* source, size_t count, T*& target) {
+    target = nullptr;
+    if (count == 0) return QMX_SUCCESS;
+    if (source == nullptr) return QMX_BAD_ARGUMENT;
+    auto block = std::make_unique<std::byte[]>(count * sizeof(T));
+    std::memcpy(block.get(), source, count * sizeof(T));
+    target = reinterpret_cast<T*>(block.get());
+    m_blocks.push_back(std::move(block));
+    return QMX_SUCCESS;
+  }
+  // Copies a NUL-terminated text (UTF-8); null stays null.
+  QMXStatus copyText(const char* source, char*& target) {
+    target = nullptr;
+    if (source == nullptr) return QMX_SUCCESS;
+    return copyArray(source, std::strlen(source) + 1, target);
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+};
+
+struct NestedSize {
+  uint16_t m_offset;
+  uint16_t m_size;
+};
+
+struct RecordTraitsBase {
+  static constexpr std::array<NestedSize, 0> kNested{};
+  template <class R>
+  static QMXStatus copy(R& target, const R& source, Buffers&) {
+    target = source;
+    return QMX_SUCCESS;
+  }
+  template <class R>
+  static QMXStatus check(const R&) {
+    return QMX_SUCCESS;
+  }
+  template <class R>
+  static void references(const R&, std::vector<const void*>&) {}
+};
+
+template <class R>
+struct RecordTraits;  // specialised per record type
+
+// Outer and nested size words of a caller's record.
+template <class R>
+QMXStatus checkSizes(const R& record) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+  uint16_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if (word != sizeof(R)) return QMX_WRONG_SIZE;
+  for (const NestedSize& nested : RecordTraits<R>::kNested) {
+    std::memcpy(&word, bytes + nested.m_offset, sizeof word);
+    if (word != nested.m_size) return QMX_WRONG_SIZE;
+  }
+  return QMX_SUCCESS;
+}
+
+class StoredRecordBase {
+ public:
+  virtual ~StoredRecordBase() = default;
+};
+
+template <class R>
+class StoredRecord : public StoredRecordBase {
+ public:
+  R m_record{};
+  Buffers m_buffers;
+};
+
+class Entity {
+ public:
+  explicit Entity(QMXTypeCode type) : m_type(type) {}
+  QMXTypeCode type() const { return m_type; }
+
+  template <class R>
+  const StoredRecord<R>* find() const {
+    const auto it = m_records.find(std::type_index(typeid(R)));
+    return it == m_records.end() ? nullptr : static_cast<const StoredRecord<R>*>(it->second.get());
+  }
+  void put(std::type_index kind, std::unique_ptr<StoredRecordBase> record) {
+    m_records[kind] = std::move(record);
+  }
+
+  std::vector<const void*> m_references;  // entities deleted together with this one's model file
+
+ private:
+  QMXTypeCode m_type;
+  std::unordered_map<std::type_index, std::unique_ptr<StoredRecordBase>> m_records;
+};
+
+// One filled caller record: the memory its pointers lead to.
+struct LiveGet {
+  Buffers m_buffers;
+};
+
+class Store {
+ public:
+  static Store& instance();
+
+  const void* add(std::unique_ptr<Entity> entity);
+  Entity* find(const void* handle) const;
+  // Removes one entity; false when it is not live.
+  bool remove(const void* handle);
+  // Removes the entity and everything reachable through references (each once).
+  bool removeTree(const void* handle);
+  size_t entityCount() const { return m_entities.size(); }
+
+  // Live gets, keyed by the caller's record address; a record filled twice without a release
+  // holds two live gets, released most recent first.
+  void addLiveGet(const void* record, std::unique_ptr<LiveGet> get);
+  bool releaseLiveGet(const void* record);
+  size_t liveGetCount() const { return m_liveGetCount; }
+
+  // Global table of records of type R (styles, pictures, ...), indexed from 0.
+  template <class R>
+  std::vector<std::unique_ptr<StoredRecord<R>>>& globalTable() {
+    auto& slot = m_globals[std::type_index(typeid(R))];
+    if (!slot) slot = std::make_unique<GlobalTable<R>>();
+    return static_cast<GlobalTable<R>*>(slot.get())->m_entries;
+  }
+
+  void clear();
+
+ private:
+  struct GlobalTableBase {
+    virtual ~GlobalTableBase() = default;
+  };
+  template <class R>
+  struct GlobalTable : GlobalTableBase {
+    std::vector<std::unique_ptr<StoredRecord<R>>> m_entries;
+  };
+
+  std::unordered_map<const void*, std::unique_ptr<Entity>> m_entities;
+  std::map<const void*, std::vector<std::unique_ptr<LiveGet>>> m_liveGets;
+  size_t m_liveGetCount = 0;
+  std::unordered_map<std::type_index, std::unique_ptr<GlobalTableBase>> m_globals;
+};
+
+// Deep copy of a caller's record into stored form.
+template <class R>
+QMXStatus makeStored(const R& source, std::unique_ptr<StoredRecord<R>>& stored) {
+  auto result = std::make_unique<StoredRecord<R>>();
+  if (const QMXStatus status = RecordTraits<R>::check(source); status != QMX_SUCCESS) return status;
+  if (const QMXStatus status = RecordTraits<R>::copy(result->m_record, source, result->m_buffers);
+      status != QMX_SUCCESS)
+    return status;
+  stored = std::move(result);
+  return QMX_SUCCESS;
+}
+
+// Fills a caller's record from a stored one and registers the get.
+template <class R>
+QMXStatus fillRecord(const StoredRecord<R>& stored, R* record) {
+  auto get = std::make_unique<LiveGet>();
+  R filled{};
+  if (const QMXStatus status = RecordTraits<R>::copy(filled, stored.m_record, get->m_buffers);
+      status != QMX_SUCCESS)
+    return status;
+  *record = filled;
+  Store::instance().addLiveGet(record, std::move(get));
+  return QMX_SUCCESS;
+}
+
+template <class R>
+QMXStatus releaseRecord(R* record) {
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  return Store::instance().releaseLiveGet(record) ? QMX_SUCCESS : QMX_BAD_ARGUMENT;
+}
+
+// Get function on an entity; a null entity releases what an earlier get put into the record.
+template <class R>
+QMXStatus getRecord(const void* entity, R* record) {
+  if (record == nullptr) return QMX_BAD_ARGUMENT;
+  if (entity == nullptr) return releaseRecord(record);
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  const Entity* found = Store::instance().find(entity);
+  if (found == nullptr) return QMX_BAD_ENTITY;
+  const StoredRecord<R>* stored = found->find<R>();
+  if (stored == nullptr) return QMX_BAD_ENTITY;
+  return fillRecord(*stored, record);
+}
+
+// Create function: a new entity of the record's type code holding a deep copy of the record.
+// The caller's handle is written only on success.
+template <class R, class Handle>
+QMXStatus createEntity(const R* record, Handle** handle) {
+  if (record == nullptr || handle == nullptr) return QMX_BAD_ARGUMENT;
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  std::unique_ptr<StoredRecord<R>> stored;
+  if (const QMXStatus status = makeStored(*record, stored); status != QMX_SUCCESS) return status;
+  auto entity = std::make_unique<Entity>(RecordTraits<R>::kType);
+  RecordTraits<R>::references(stored->m_record, entity->m_references);
+  entity->put(std::type_index(typeid(R)), std::move(stored));
+  *handle = const_cast<Handle*>(Store::instance().add(std::move(entity)));
+  return QMX_SUCCESS;
+}
+
+// Set function: replaces (or adds) the entity's record of this type.
+template <class R>
+QMXStatus setRecord(void* entity, const R* record) {
+  if (entity == nullptr || record == nullptr) return QMX_BAD_ARGUMENT;
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  Entity* found = Store::instance().find(entity);
+  if (found == nullptr) return QMX_BAD_ENTITY;
+  std::unique_ptr<StoredRecord<R>> stored;
+  if (const QMXStatus status = makeStored(*record, stored); status != QMX_SUCCESS) return status;
+  RecordTraits<R>::references(stored->m_record, found->m_references);
+  found->put(std::type_index(typeid(R)), std::move(stored));
+  return QMX_SUCCESS;
+}
+
+// Get function on a global table; the index 0xFFFFFFFF releases.
+template <class R>
+QMXStatus getGlobal(uint32_t index, R* record) {
+  if (record == nullptr) return QMX_BAD_ARGUMENT;
+  if (index == kReleaseIndex) return releaseRecord(record);
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  auto& table = Store::instance().globalTable<R>();
+  if (index >= table.size()) return QMX_INDEX_OUT_OF_RANGE;
+  return fillRecord(*table[index], record);
+}
+
+// Insert function of a global table: appends a deep copy and answers its index.
+template <class R>
+QMXStatus insertGlobal(const R* record, uint32_t* index) {
+  if (record == nullptr || index == nullptr) return QMX_BAD_ARGUMENT;
+  if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
+  std::unique_ptr<StoredRecord<R>> stored;
+  if (const QMXStatus status = makeStored(*record, stored); status != QMX_SUCCESS) return status;
+  auto& table = Store::instance().globalTable<R>();
+  table.push_back(std::move(stored));
+  *index = static_cast<uint32_t>(table.size() - 1);
+  return QMX_SUCCESS;
+}
+
+}  // namespace qmx
