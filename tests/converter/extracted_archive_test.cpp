@@ -1,0 +1,209 @@
+// Archive extraction in-process: which inputs unpack, where entries go, which entry becomes the
+// model, how failures end the loop, and what hostile archives cannot do.
+#include <gtest/gtest.h>
+
+#include "ConversionLog.h"
+#include "ExtractedArchive.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+class Extraction : public ::testing::Test {
+ protected:
+  fs::path Input() const { return m_scratch / "in" / "model.zip"; }
+  fs::path Folder() const { return m_scratch / "in" / "modelDir"; }
+  void MakeArchive(const std::vector<ZipEntry>& entries) { ASSERT_TRUE(WriteZip(Input(), entries)); }
+  std::string Prepare(ExtractedArchive& archive, const fs::path& input) {
+    return archive.PrepareInput(input.wstring()).GetAsSTLString();
+  }
+
+  void SetUp() override { fs::create_directories(m_scratch / "in"); }
+
+  ScratchFolder m_scratch;
+};
+
+TEST_F(Extraction, OnlyExactZipSpellingsOfOpenArchivesUnpack) {
+  ASSERT_TRUE(WriteZip(m_scratch / "in/model.ZIP", {{"model", "m"}}));
+  ASSERT_TRUE(WriteZip(m_scratch / "in/model.Zip", {{"model", "m"}}));
+  WriteFile(m_scratch / "in/plain.zip", "not an archive");
+  {
+    ExtractedArchive archive;
+    EXPECT_EQ(Prepare(archive, m_scratch / "in/model.ZIP"), (Folder() / "model").string());
+    EXPECT_EQ(ReadFile(Folder() / "model"), "m");
+  }
+  EXPECT_FALSE(fs::exists(Folder()));
+  for (const char* name : {"model.Zip", "plain.zip", "absent.zip", "model.txt"}) {
+    SCOPED_TRACE(name);
+    ExtractedArchive archive;
+    EXPECT_EQ(Prepare(archive, m_scratch / "in" / name), (m_scratch / "in" / name).string());
+    EXPECT_FALSE(fs::exists(Folder()));
+    EXPECT_FALSE(fs::exists(m_scratch / "in/plainDir"));
+  }
+}
+
+TEST_F(Extraction, FolderEntryIsSkippedAndFileEntryMakesItsFolder) {
+  MakeArchive({{"a/", ""}, {"a/b.x", "payload"}});
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), "");  // "b.x" is no part of the folder's path
+  EXPECT_EQ(ReadFile(Folder() / "a/b.x"), "payload");
+  EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"a", "a/b.x"}));
+}
+
+TEST_F(Extraction, ModelIsTheLongestEntryWhoseFileNameOccursInTheFolderPath) {
+  // The folder is <scratch>/in/modelDir: "model", "in" and "modelDir" occur in it, "model.x" not.
+  struct Case {
+    std::vector<std::string> names;
+    std::string model;
+  };
+  const Case cases[] = {
+      {{"model"}, "model"},
+      {{"sub/in"}, "sub/in"},
+      {{"model.x"}, ""},
+      {{"model", "deeper/model", "x/in"}, "deeper/model"},
+      {{"ab/model", "cd/model"}, "ab/model"},  // equal lengths: the first stays
+      {{"long/folder/model.x", "modelDir"}, "modelDir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::vector<ZipEntry> entries;
+    for (const auto& name : c.names) entries.push_back({name, "data of " + name});
+    MakeArchive(entries);
+    ExtractedArchive archive;
+    std::string model = Prepare(archive, Input());
+    EXPECT_EQ(model, c.model.empty() ? "" : (Folder() / c.model).string());
+    for (const auto& name : c.names) EXPECT_EQ(ReadFile(Folder() / name), "data of " + name);
+  }
+}
+
+TEST_F(Extraction, ChecksumMismatchKeepsTheDataAndEndsTheLoop) {
+  MakeArchive({{"first", "1"}, {"model", "checked data", 0x1234u}, {"later", "3"}});
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  EXPECT_EQ(ReadFile(Folder() / "model"), "checked data");
+  EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"first", "model"}));
+}
+
+TEST_F(Extraction, ExistingFolderIsUsedAndLeftInPlace) {
+  WriteFile(Folder() / "kept.txt", "mine");
+  MakeArchive({{"model", "m"}});
+  {
+    ExtractedArchive archive;
+    EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  }
+  EXPECT_EQ(ReadFile(Folder() / "kept.txt"), "mine");
+  EXPECT_TRUE(fs::exists(Folder() / "model"));
+}
+
+TEST_F(Extraction, BareFileNameGivesAFolderBesideItInTheCurrentFolder) {
+  MakeArchive({{"model", "m"}});
+  fs::path previous = fs::current_path();
+  fs::current_path(m_scratch / "in");
+  {
+    ExtractedArchive archive;
+    EXPECT_EQ(Prepare(archive, "model.zip"), "modelDir/model");
+    EXPECT_EQ(ReadFile(Folder() / "model"), "m");
+  }
+  fs::current_path(previous);
+  EXPECT_FALSE(fs::exists(Folder()));
+}
+
+TEST(EntryNames, OnlyNamesThatStayInsideAreSafe) {
+  for (const char* name : {"a", "a/b.x", "./a", "a..b", "..a/b", "a/b../c"}) EXPECT_TRUE(ExtractedArchive::IsSafeEntryName(name)) << name;
+  for (const char* name : {"..", "../x", "/abs/x", "\\abs\\x", "a/../../x", "..\\x", "a\\..\\..\\x", "a/.."}) {
+    EXPECT_FALSE(ExtractedArchive::IsSafeEntryName(name)) << name;
+  }
+  EXPECT_FALSE(ExtractedArchive::IsSafeEntryName(std::string_view("a\0b", 3)));
+}
+
+TEST_F(Extraction, HostileNamesWriteNothingOutsideTheFolder) {
+  const fs::path outside = m_scratch / "outside";
+  fs::create_directories(outside);
+  MakeArchive({{"../outside/x", "1"},
+               {(outside / "abs").string(), "2"},
+               {"a/../../../outside/y", "3"},
+               {"..\\outside\\z", "4"},
+               {std::string(300, 'n'), "5"},
+               {"nul_Xmodel", "6"},
+               {"model", "good"}});
+  PatchBytes(Input(), "nul_Xmodel", std::string("nul_\0model", 10));
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"model"}));
+  EXPECT_EQ(ListTree(m_scratch / "in"), (std::vector<std::string>{"model.zip", "modelDir", "modelDir/model"}));
+}
+
+TEST_F(Extraction, LinksInAnExistingFolderAreNotFollowed) {
+  const fs::path outside = m_scratch / "outside";
+  WriteFile(outside / "victim", "untouched");
+  fs::create_directories(Folder());
+  fs::create_directory_symlink(outside, Folder() / "dirlink");
+  fs::create_symlink(outside / "victim", Folder() / "filelink");
+  MakeArchive({{"dirlink/new", "1"}, {"filelink", "2"}, {"model", "m"}});
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  EXPECT_EQ(ReadFile(outside / "victim"), "untouched");
+  EXPECT_EQ(ListTree(outside), (std::vector<std::string>{"victim"}));
+}
+
+TEST_F(Extraction, RemovalDoesNotFollowLinksOutOfTheFolder) {
+  const fs::path outside = m_scratch / "outside";
+  WriteFile(outside / "victim", "untouched");
+  MakeArchive({{"model", "m"}});
+  {
+    ExtractedArchive archive;
+    Prepare(archive, Input());
+    fs::create_directory_symlink(outside, Folder() / "link");
+  }
+  EXPECT_FALSE(fs::exists(Folder()));
+  EXPECT_EQ(ReadFile(outside / "victim"), "untouched");
+}
+
+TEST_F(Extraction, ByteLimitStopsArchivesThatClaimOrInflateTooMuch) {
+  constexpr std::uint64_t kLimit = 1 << 20;
+  const std::string zeros(3 << 20, '\0');
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"an entry claiming 10 GiB", {{"model", zeros, std::nullopt, 10ull << 30}, {"later", "x"}}, {}},
+      {"entries adding up past the limit",
+       {{"a", std::string(600 << 10, 'a')}, {"model", std::string(600 << 10, 'b')}, {"later", "x"}},
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeArchive(c.entries);
+    ExtractedArchive archive(kLimit);
+    Prepare(archive, Input());
+    EXPECT_EQ(ListTree(Folder()), c.written);
+    std::uintmax_t total = 0;
+    for (const auto& name : ListTree(Folder())) total += fs::file_size(Folder() / name);
+    EXPECT_LE(total, kLimit);
+  }
+}
+
+TEST(ConversionLogFile, OpensForWritingButNotThroughALink) {
+  ScratchFolder scratch;
+  {
+    ConversionLog log;
+    OpenConversionLog(log, (scratch / "log").c_str());
+    log.Stream() << "step\n";
+    EXPECT_TRUE(log.Stream().good());
+    log.Close();
+    EXPECT_EQ(ReadFile(scratch / "log"), "step\n");
+  }
+  WriteFile(scratch / "victim", "untouched");
+  fs::create_symlink(scratch / "victim", scratch / "link");
+  ConversionLog log;
+  OpenConversionLog(log, (scratch / "link").c_str());
+  log.Stream() << "step\n";
+  EXPECT_FALSE(log.Stream().good());
+  EXPECT_EQ(ReadFile(scratch / "victim"), "untouched");
+}
+
+}  // namespace
