@@ -46,6 +46,8 @@ public:
     KFileIOResult LoadPlugin(const char* path);
     // Forgets every plug-in's registrations, destroys its handlers with its Free and unloads it.
     void UnloadPlugins();
+    // Why the last LoadPlugin failed (empty after a success).
+    const std::string& GetLastLoadError() const { return m_lastLoadError; }
 
     // Dispatch by the file's extension: the longest registered suffix after a dot of the
     // file's base name ("x.asm.1" tries "asm.1", then "1"). Failure without a handler.
@@ -60,4 +62,6 @@ private:
     std::map<std::string, KOutputHandler*> m_outputHandlers;
     std::vector<KIORegistration> m_registrations;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
+    Plugin* m_loading = nullptr;  // the plug-in whose handlers are registering now
+    std::string m_lastLoadError;
 };

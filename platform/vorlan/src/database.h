@@ -1,0 +1,109 @@
+// The kit's in-memory segment database: items by key, the open-segment stack, the search
+// stack and the logs of the testing controls.
+#pragma once
+
+#include "option_list.h"
+#include "vorlan_base.h"
+#include "vorlan_testing.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+class Database;
+
+// Anything a key names. Segments are items; includes and geometry derive from Item as well
+// and live in their owner segment's contents.
+struct Item {
+    KKey key = -1;
+    KKey owner = -1;
+    virtual ~Item() = default;
+    virtual const char* TypeWord() const = 0;
+    // The segment an include leads to; -1 for everything else.
+    virtual KKey IncludeTarget() const { return -1; }
+    // Canonical text of the item at the given depth (two blanks per level).
+    virtual void Dump(const Database& db, std::string& out, int depth) const = 0;
+};
+
+struct Segment : Item {
+    std::string name;
+    bool named = false;
+    std::vector<KKey> contents;  // subsegments, includes and geometry in creation order
+
+    OptionList userOptions;
+    std::map<long long, std::vector<unsigned char>> userData;
+    OptionList visibility;
+    OptionList heuristics;
+    OptionList renderingOptions;
+    std::optional<std::string> handedness;
+    std::optional<std::array<float, 16>> modellingMatrix;
+
+    const char* TypeWord() const override { return "segment"; }
+    void Dump(const Database& db, std::string& out, int depth) const override;
+};
+
+// Attributes of a segment as searches and existence queries name them.
+struct AttributeKind {
+    const char* word;
+    int (*count)(const Segment&);
+};
+const std::vector<AttributeKind>& AttributeKinds();
+
+// True when a type word of a search or query ("segments", "include") names the type.
+bool TypeWordMatches(std::string_view word, std::string_view type);
+
+struct Search {
+    std::vector<std::pair<std::string, KKey>> found;
+    size_t next = 0;
+};
+
+class Database {
+public:
+    static Database& Get();
+
+    void Reset();
+    KKey NewKey() { return m_nextKey++; }
+
+    Segment& Root();
+    Item* FindItem(KKey key) const;
+    Segment* FindSegment(KKey key) const;
+    // The open segment; records an error naming the caller when nothing is open.
+    Segment* OpenSegment(const char* caller);
+    bool IsOpenOrAbove(KKey key) const;  // the segment or one below it is open
+
+    // Walks a path name from the open segment (or the root); creates missing segments when
+    // create is set. Null (with an error) when the path does not resolve.
+    Segment* Resolve(std::string_view path, bool create, const char* caller);
+    Segment& NewSegment(Segment& owner, std::string name, bool named);
+    void Delete(KKey key);
+
+    std::string PathName(KKey key) const;
+
+    void Error(std::string text) { m_errors.push_back(std::move(text)); }
+    void Record(std::string function, KKey key, std::string text);
+
+    std::vector<KKey> openStack;
+    std::vector<Search> searches;
+
+    const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
+    const std::vector<std::string>& Errors() const { return m_errors; }
+    void ClearCalls() { m_calls.clear(); }
+    void ClearErrors() { m_errors.clear(); }
+
+private:
+    std::map<KKey, std::unique_ptr<Item>> m_items;
+    KKey m_rootKey = -1;
+    KKey m_nextKey = 1;
+    std::vector<testing::CallRecord> m_calls;
+    std::vector<std::string> m_errors;
+};
+
+// Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
+void CopyOut(const std::string& text, char* buffer);
+
+}  // namespace vorlan
