@@ -58,8 +58,9 @@ bool CreateOutputFolder(const ZString& output) {
   bool exists = std::filesystem::exists(parent, error);
   if (!error && !exists) std::filesystem::create_directories(parent, error);
   if (error) {
-    std::wcout << L"Fatal Error: could not create the output folder " << win::Utf8ToWide(parent.string()) << L": "
-               << win::Utf8ToWide(error.message()) << L"\n";
+    // Narrow, on the error stream: the folder's name is UTF-8 and the wide stream is not.
+    std::cerr << "Fatal Error: could not create the output folder " << parent.string() << ": " << error.message()
+              << "\n";
     return false;
   }
   return true;

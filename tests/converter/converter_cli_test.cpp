@@ -98,7 +98,7 @@ TEST_F(ConverterRun, OutputFolderThatCannotBeMadeEndsWithAMessage) {
   WriteFile(m_scratch / "blocker", "a file where a folder should go");
   RunResult run = Run({"part.stl", "blocker/sub/index.html"});
   EXPECT_EQ(run.code, 200);
-  EXPECT_NE(run.out.find("Fatal Error: could not create the output folder"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Fatal Error: could not create the output folder"), std::string::npos) << run.err;
 }
 
 TEST_F(ConverterRun, RenderingOptionComesFromTheViewerStore) {
