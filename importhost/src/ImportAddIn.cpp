@@ -1,0 +1,15 @@
+#include "ImportAddIn.h"
+
+namespace {
+
+constexpr AddInEntry kImportAddInEntries[] = {{{kAddInEntryListEnd, 0, 0}}};
+
+}  // namespace
+
+ImportAddIn::ImportAddIn() : AddInBase(kImportAddInEntries) {}
+
+ImportAddIn::~ImportAddIn() = default;
+
+void ImportAddIn::AddExtension(std::unique_ptr<ImporterExtension> extension) {
+  m_extensions.push_back(std::move(extension));
+}
