@@ -1,0 +1,176 @@
+// Throughput of the plug-in's containers beside the standard ones, on the same data: the
+// hash engine with pointer keys as the import's caches use it, the array with appends and a
+// walk as the tessellation code uses it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "VArray.h"
+#include "VHashTable.h"
+
+namespace {
+
+constexpr std::size_t kKeys = 1'000'000;
+constexpr std::size_t kItems = 10'000'000;
+
+// Addresses of separately allocated objects, as CAD entity pointers are.
+const std::vector<void*>& PointerKeys()
+{
+    static std::vector<std::unique_ptr<std::uint64_t[]>> objects;
+    static std::vector<void*> keys;
+    if (keys.empty()) {
+        objects.reserve(kKeys);
+        keys.reserve(kKeys);
+        for (std::size_t i = 0; i < kKeys; ++i) {
+            objects.emplace_back(new std::uint64_t[3]());
+            keys.push_back(objects.back().get());
+        }
+    }
+    return keys;
+}
+
+struct EngineMap {
+    EngineMap() : table(VHashCreate(16, std::malloc, std::free)) {}
+    ~EngineMap() { VHashDelete(table); }
+    void Insert(void* key, long long item)
+    {
+        VHashInsert(table, reinterpret_cast<std::uintptr_t>(key), reinterpret_cast<void*>(item));
+    }
+    long long Lookup(void* key)
+    {
+        void* item = nullptr;
+        VHashLookup(table, reinterpret_cast<std::uintptr_t>(key), &item);
+        return reinterpret_cast<long long>(item);
+    }
+    void Remove(void* key) { VHashRemove(table, reinterpret_cast<std::uintptr_t>(key), nullptr); }
+    VHashTable* table;
+};
+
+struct StdMap {
+    void Insert(void* key, long long item) { map.emplace(key, item); }
+    long long Lookup(void* key)
+    {
+        auto found = map.find(key);
+        return found != map.end() ? found->second : 0;
+    }
+    void Remove(void* key) { map.erase(key); }
+    std::unordered_map<void*, long long> map;
+};
+
+template <class Map>
+void Fill(Map& map)
+{
+    long long item = 0;
+    for (void* key : PointerKeys())
+        map.Insert(key, ++item);
+}
+
+template <class Map>
+void BM_MapInsert(benchmark::State& state)
+{
+    PointerKeys();
+    for (auto _ : state) {
+        Map map;
+        Fill(map);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
+template <class Map>
+void BM_MapLookup(benchmark::State& state)
+{
+    Map map;
+    Fill(map);
+    for (auto _ : state) {
+        long long sum = 0;
+        for (void* key : PointerKeys())
+            sum += map.Lookup(key);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
+template <class Map>
+void BM_MapRemove(benchmark::State& state)
+{
+    PointerKeys();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<Map>();
+        Fill(*map);
+        state.ResumeTiming();
+        for (void* key : PointerKeys())
+            map->Remove(key);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
+BENCHMARK_TEMPLATE(BM_MapInsert, EngineMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapInsert, StdMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapLookup, EngineMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapLookup, StdMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapRemove, EngineMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapRemove, StdMap)->Unit(benchmark::kMillisecond);
+
+struct EngineArray {
+    void Append(long long v) { array.Append(v); }
+    std::size_t Size() const { return array.m_count; }
+    const long long* Data() const { return array.m_elements; }
+    VArray<long long> array;
+};
+
+struct StdArray {
+    void Append(long long v) { array.push_back(v); }
+    std::size_t Size() const { return array.size(); }
+    const long long* Data() const { return array.data(); }
+    std::vector<long long> array;
+};
+
+template <class Array>
+void FillArray(Array& array)
+{
+    for (std::size_t i = 0; i < kItems; ++i)
+        array.Append(static_cast<long long>(i));
+}
+
+template <class Array>
+void BM_ArrayAppend(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Array array;
+        FillArray(array);
+        benchmark::DoNotOptimize(array.Data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kItems));
+}
+
+template <class Array>
+void BM_ArrayIterate(benchmark::State& state)
+{
+    Array array;
+    FillArray(array);
+    for (auto _ : state) {
+        long long sum = 0;
+        const long long* data = array.Data();
+        for (std::size_t i = 0, n = array.Size(); i < n; ++i)
+            sum += data[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kItems));
+}
+
+BENCHMARK_TEMPLATE(BM_ArrayAppend, EngineArray)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrayAppend, StdArray)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrayIterate, EngineArray)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ArrayIterate, StdArray)->Unit(benchmark::kMillisecond);
+
+}  // namespace
