@@ -11,5 +11,8 @@ class UnicodeText;
 
 using K_UTF8 = UnicodeText<Utf8Coding>;
 using Utf16String = UnicodeText<Utf16Coding>;
+// Wide text of this platform (wchar_t, UTF-32): Utf32String(name).EncodedText() is the
+// NUL-terminated wide form of a narrow (user code page) or 16-bit (UTF-16) name, and null for a
+// null name or a narrow name that does not convert.
 using Utf32String = UnicodeText<Utf32Coding>;
 using UrlEscapedString = UnicodeText<UrlEscapedCoding>;

@@ -151,6 +151,8 @@ TEST(FloatText, PrintsSixDecimals) {
 
 enum class LocaleScope { Thread, Process };
 
+void PrintTo(LocaleScope scope, std::ostream* out) { *out << (scope == LocaleScope::Thread ? "thread" : "process"); }
+
 class CommaLocale : public ::testing::TestWithParam<LocaleScope> {
  protected:
   void SetUp() override {
