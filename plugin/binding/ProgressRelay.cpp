@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "UnicodeText.h"
 #include "vorlan_kit.h"
 
 KInputHandler* ActiveInputHandler = nullptr;
@@ -91,8 +92,11 @@ void OnQuarixProgressEnd() {
 
 void OnQuarixProgressTitle(const char* name) {
   if (ActiveInputHandler == nullptr) return;
-  std::string text = "Processing file ";
-  if (name != nullptr) text += name;
+  K_UTF8 utf8;
+  utf8.SetEncodedText(name != nullptr ? name : "");
+  Utf32String wide(utf8);
+  std::wstring text = L"Processing file ";
+  if (wide.EncodedText() != nullptr) text += wide.EncodedText();
   ActiveInputHandler->ReportInputProgress(text.c_str());
 }
 

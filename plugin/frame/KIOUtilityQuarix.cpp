@@ -4,7 +4,7 @@
 
 #include "ExportContext.h"
 #include "KFolvoQuarixImporter.h"
-#include "NameConversion.h"
+#include "UnicodeText.h"
 #include "vorlan.h"
 
 namespace {
@@ -68,13 +68,13 @@ void KIOUtilityQuarix::RegisterOutputHandlerTypes() {
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const unsigned short* fileName, KKey key,
                                                KInputHandlerOptions* options) {
-  WideName name = WideNameFrom16Bit(fileName);
-  return FileInputByKey(name.c_str(), key, options);
+  Utf32String name(fileName);
+  return FileInputByKey(name.EncodedText(), key, options);
 }
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const char* fileName, KKey key, KInputHandlerOptions* options) {
-  WideName name = WideNameFromNarrow(fileName);
-  return FileInputByKey(name.c_str(), key, options);
+  Utf32String name(fileName);
+  return FileInputByKey(name.EncodedText(), key, options);
 }
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const wchar_t* fileName, KKey key, KInputHandlerOptions* options) {
@@ -102,13 +102,13 @@ KFileIOResult KIOUtilityQuarix::FileInputByKey(const wchar_t* fileName, KKey key
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const unsigned short* fileName, KKey key,
                                                 KOutputHandlerOptions* options) {
-  WideName name = WideNameFrom16Bit(fileName);
-  return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.c_str(), key, options);
+  Utf32String name(fileName);
+  return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.EncodedText(), key, options);
 }
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const char* fileName, KKey key, KOutputHandlerOptions* options) {
-  WideName name = WideNameFromNarrow(fileName);
-  return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.c_str(), key, options);
+  Utf32String name(fileName);
+  return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.EncodedText(), key, options);
 }
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const wchar_t* fileName, KKey key, KOutputHandlerOptions* options) {

@@ -3,7 +3,8 @@
 #include "ProgressRelay.h"
 #include "QuarixBinding.h"
 
-KFolvoQuarixImporter::KFolvoQuarixImporter(KInputHandler* handler) : m_inputHandler(handler) {
+KFolvoQuarixImporter::KFolvoQuarixImporter(KInputHandler* handler) {
+  m_inputHandler = handler;
   SetActiveInputHandler(handler);
 }
 

@@ -2,7 +2,21 @@
 // method of this class; each group of steps lives in a source file of its own.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "QMXLIBS.h"
+#include "VArray.h"
+#include "VHash.h"
+#include "VHashTable.h"
+#include "vlist.h"
 #include "vorlan_kit.h"
+
+class KBaseView;
+class BREP_Topology;
+namespace PMI {
+class Entity;
+}
 
 class KFolvoQuarixImporter {
  public:
@@ -21,6 +35,57 @@ class KFolvoQuarixImporter {
   // ---- representation items, transformations, shell tessellation
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----
 
- private:
-  KInputHandler* m_inputHandler;
+  // An item translation recorded in single precision, for the re-centring after the walk.
+  struct TranslatedItem {
+    double x;
+    double y;
+    double z;
+    KKey key;
+  };
+
+  // Members, in the order of the importer's state.
+  KIOConnector* m_connector = nullptr;
+  KIOConnector* m_markupConnector = nullptr;
+  KKey m_targetKey = -1;
+  KBaseView* m_view = nullptr;
+  KKey m_hideAllStyle = -1;
+  KKey m_defaultDisplayStyle = -1;
+  KKey m_currentOccurrenceSegment = -1;
+  VHash<const void*, KKey> m_partPrototypesDone;
+  VHash<const void*, KKey> m_partPrototypesFailed;
+  VHash<const void*, KKey> m_externalPartPrototypesDone;
+  VHash<const void*, KKey> m_externalPartPrototypesFailed;
+  VHash<const void*, KKey> m_occurrencePrototypesDone;
+  VHash<const void*, KKey> m_occurrencePrototypesFailed;
+  std::vector<PMI::Entity*> m_viewEntities;
+  VHashTable* m_markupSegments = nullptr;
+  vlist_s* m_faceList = nullptr;
+  BREP_Topology* m_topology = nullptr;
+  float m_targetUnit = 0.0f;
+  bool m_skipTopology = false;
+  bool m_computeBrepProperties = false;
+  bool m_itemHasTopology = false;
+  VArray<const void*> m_shellFaces;
+  vlist_s* m_faceLoopLists = nullptr;
+  double m_brepScale = 1.0;
+  bool m_importAttributes = true;
+  double m_modelUnit = 1.0;
+  VArray<const void*> m_itemFaces;
+  bool m_importHidden = false;
+  std::int32_t m_loadOptionWord = 0;
+  std::uint8_t m_loadOptionByte = 0;
+  bool m_connectFaces = true;
+  std::int32_t m_modellerType = 0;
+  float m_creaseCosine = 0.9998477f;
+  KInputHandler* m_inputHandler = nullptr;
+  std::uint32_t m_progressTotal = 0;
+  std::uint32_t m_progressDone = 0;
+  VHash<const void*, std::uintptr_t> m_occurrenceCounts;
+  bool m_drawingProgress = false;
+  std::int32_t m_precisionMode = 3;
+  bool m_usedDoublePrecision = false;
+  bool m_recentreLargeCoordinates = false;
+  std::vector<TranslatedItem> m_translatedItems;
+  KKey m_previousImportKey = -1;
+  double m_extractedTranslation[3] = {0.0, 0.0, 0.0};
 };

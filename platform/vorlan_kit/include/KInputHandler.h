@@ -37,6 +37,7 @@ public:
     void SetStartingInput(const wchar_t* FileName = nullptr);
     void SetFinishedInput();
     void ReportInputProgress(const char* progress);
+    void ReportInputProgress(const wchar_t* progress);
     void ReportInputPercentProgress(float fraction);
 
     // Every start, finish and progress report since construction or the last clear.

@@ -39,6 +39,10 @@ void KInputHandler::ReportInputProgress(const char* progress) {
     m_inputEvents.push_back({KIOEvent::Kind::Text, progress ? progress : "", 0.0f});
 }
 
+void KInputHandler::ReportInputProgress(const wchar_t* progress) {
+    m_inputEvents.push_back({KIOEvent::Kind::Text, KIOWideToUtf8(progress), 0.0f});
+}
+
 void KInputHandler::ReportInputPercentProgress(float fraction) {
     m_inputEvents.push_back({KIOEvent::Kind::Percent, std::string(), fraction});
 }
