@@ -1,13 +1,17 @@
 // Modules: dlopen handles stand for module handles.
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 #include "win_text.h"
@@ -49,6 +53,71 @@ std::string ProgramPath() {
   return buffer;
 }
 
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The RUNPATH folders of the module that holds this code (the module that asks for a load),
+// with $ORIGIN expanded. The dynamic loader would use them itself, but a sanitizer runtime that
+// wraps dlopen makes itself the caller and so hides them.
+std::vector<std::string> CallerRunPath() {
+  std::vector<std::string> folders;
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&CallerRunPath), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr || map->l_ld == nullptr) {
+    return folders;
+  }
+  const char* strings = nullptr;
+  ElfW(Xword) runpath = 0;
+  bool hasRunpath = false;
+  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_STRTAB) strings = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    if (d->d_tag == DT_RUNPATH) {
+      runpath = d->d_un.d_val;
+      hasRunpath = true;
+    }
+  }
+  if (!hasRunpath || strings == nullptr) return folders;
+  std::string origin = info.dli_fname ? info.dli_fname : "";
+  if (origin.empty() || map->l_name == nullptr || map->l_name[0] == '\0') origin = ProgramPath();
+  origin = origin.substr(0, origin.rfind('/'));
+  std::string list = strings + runpath;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = list.substr(start, end - start);
+    for (size_t at; (at = folder.find("$ORIGIN")) != std::string::npos;) folder.replace(at, 7, origin);
+    if (!folder.empty()) folders.push_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+// A bare module name is looked for in LD_LIBRARY_PATH, then in the RUNPATH of the asking
+// module, then by the dynamic loader's own search (its cache and the system folders).
+void* OpenByName(const std::string& name) {
+  std::vector<std::string> folders;
+  if (const char* path = std::getenv("LD_LIBRARY_PATH")) {
+    std::string list = path;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) folders.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  for (std::string& folder : CallerRunPath()) folders.push_back(std::move(folder));
+  for (const std::string& folder : folders) {
+    std::string candidate = folder + "/" + name;
+    if (IsFile(candidate)) return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 }  // namespace
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD) {
@@ -57,7 +126,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD) {
     return nullptr;
   }
   std::string path = win::WideToUtf8(fileName);
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = path.find('/') == std::string::npos ? OpenByName(path) : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
   return handle;
 }
