@@ -31,9 +31,23 @@ class KFolvoQuarixImporter {
   // ---- import driver and model-file loading (ImportDriver.cpp, ModelLoading.cpp) ----
 
   // ---- model tree walk (ModelTreeWalk.cpp) ----
+  void ImportProductOccurrence(const QMXAsmProductOccurrence* occurrence, QMXMiscCascadedAttributes* parentAttributes);
+  void SetRootBaseNameUserData(const QMXEntity* entity);
 
   // ---- representation items, transformations, shell tessellation
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----
+  void ImportRepresentationItem(const QMXRiRepresentationItem* item, QMXMiscCascadedAttributes* parentAttributes);
+  void ApplyTransformation(const QMXEntity* transformation);
+
+  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
+  void DefineTextures();
+  void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  void ApplyAttributes(const QMXEntity* entity);
+  void ApplyGraphics(const QMXEntity* entity, KKey key);
+  void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
+  void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  void ImportView(const QMXEntity* view, KKey key);
+  void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
 
   // An item translation recorded in single precision, for the re-centring after the walk.
   struct TranslatedItem {
