@@ -1,0 +1,113 @@
+// Shared fixture of the import tests: a clean kit database and library store, a started
+// library, a target segment, model files built through the library's create calls, an import
+// run through the plug-in's entry, and the tree dump. Every test ends with no live gets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KIOUtilityQuarix.h"
+#include "QMXLIBS.h"
+#include "QMXStandIn.h"
+#include "QuarixBinding.h"
+#include "vorlan.h"
+#include "vorlan_kit_testing.h"
+#include "vorlan_testing.h"
+
+namespace kqtest {
+
+// What a model file made by MakeModelFile holds.
+struct ModelFileSpec {
+  int modellerType = 0;
+  bool hasUnit = true;
+  double unit = 1.0;
+  std::vector<QMXAsmProductOccurrence*> occurrences;
+};
+
+inline std::string EnvPath(const char* variable, const std::string& name) {
+  const char* folder = std::getenv(variable);
+  return std::string(folder ? folder : ".") + "/" + name;
+}
+// A file of the bundled samples folder.
+inline std::string SamplePath(const std::string& name) { return EnvPath("KQ_SAMPLES", name); }
+// Expected text of a golden file; empty when it is missing.
+inline std::string Golden(const std::string& name) {
+  std::ifstream in(EnvPath("KQ_IMPORT_GOLDEN", name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ImportFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorlan::testing::ResetDatabase();
+    vorlan::testing::ResetUniqueID();
+    QMXStandInReset();
+    ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
+    target_ = KC_Open_Segment("/target");
+    KC_Close_Segment();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released";
+    EXPECT_EQ(vorlan::testing::OpenDepth(), 0) << "a segment was left open";
+    EXPECT_EQ(vorlan::testing::SearchDepth(), 0) << "a search was left open";
+    const std::vector<std::string> errors = vorlan::testing::Errors();
+    for (const std::string& error : errors) ADD_FAILURE() << "kit misuse: " << error;
+    QMXStandInReset();
+  }
+
+  // An occurrence with a zeroed record; the walk's tests lay out their own.
+  static QMXAsmProductOccurrence* MakeOccurrence() {
+    QMXAsmProductOccurrenceData data{};
+    data.m_size = sizeof data;
+    QMXAsmProductOccurrence* occurrence = nullptr;
+    EXPECT_EQ(QMXAsmProductOccurrenceCreate(&data, &occurrence), QMX_SUCCESS);
+    return occurrence;
+  }
+
+  static QMXAsmModelFile* MakeModelFile(const ModelFileSpec& spec = {}) {
+    QMXAsmModelFileData data{};
+    data.m_size = sizeof data;
+    data.m_modellerType = spec.modellerType;
+    data.m_hasUnit = spec.hasUnit ? 1 : 0;
+    data.m_unit = spec.unit;
+    data.m_occurrenceCount = static_cast<uint32_t>(spec.occurrences.size());
+    data.m_occurrences = const_cast<QMXAsmProductOccurrence**>(spec.occurrences.data());
+    QMXAsmModelFile* modelFile = nullptr;
+    EXPECT_EQ(QMXAsmModelFileCreate(&data, &modelFile), QMX_SUCCESS);
+    return modelFile;
+  }
+
+  // Runs the plug-in's wide entry on the target (or the given key); null options let the entry
+  // make its defaults.
+  KFileIOResult RunImport(const std::wstring& fileName, KInputHandlerOptions* options, KKey key = -2) {
+    KInputHandler& input = handler_;
+    return input.FileInputByKey(fileName.c_str(), key == -2 ? target_ : key, options);
+  }
+  KFileIOResult RunImport(const std::string& fileName, KInputHandlerOptions* options, KKey key = -2) {
+    KInputHandler& input = handler_;
+    return input.FileInputByKey(fileName.c_str(), key == -2 ? target_ : key, options);
+  }
+  // Imports a model file that the caller supplies (the file name is not read then).
+  KFileIOResult ImportModelFile(QMXAsmModelFile* modelFile, KInputHandlerOptions& options) {
+    options.m_modelFile = modelFile;
+    return RunImport(std::wstring(L"supplied.prc"), &options);
+  }
+
+  std::string Tree() const { return vorlan::testing::DumpTree(target_); }
+  std::string Tree(KKey key) const { return vorlan::testing::DumpTree(key); }
+
+  const KIOEventLog& InputEvents() const { return static_cast<const KInputHandler&>(handler_).GetInputEvents(); }
+
+  KIOUtilityQuarix handler_;
+  KKey target_ = -1;
+};
+
+}  // namespace kqtest
