@@ -6,3 +6,4 @@
 #include "vorlan_attributes.h"
 #include "vorlan_user.h"
 #include "vorlan_search.h"
+#include "vorlan_space.h"

@@ -28,6 +28,8 @@ struct Item {
     virtual KKey IncludeTarget() const { return -1; }
     // Canonical text of the item at the given depth (two blanks per level).
     virtual void Dump(const Database& db, std::string& out, int depth) const = 0;
+    // Points of the item in its segment's coordinates, for bounding queries (geometry only).
+    virtual void CollectPoints(std::vector<std::array<float, 3>>& /*points*/) const {}
 };
 
 struct Segment : Item {

@@ -16,3 +16,5 @@
 #if __has_include("KIOConnector.h")
 #include "KIOConnector.h"
 #endif
+#include "KUserOptions.h"
+#include "KUtility.h"

@@ -1,0 +1,17 @@
+// Small helpers of the kit's C++ layer.
+#pragma once
+
+#include "KitExport.h"
+
+#include <cstddef>
+
+class KIT_API KUtility {
+public:
+    // Room, in wide characters with the terminating zero, of each buffer that
+    // FindFileNameAndDirectory fills; longer parts are cut to fit.
+    static constexpr std::size_t PathBufferLength = 4096;
+
+    // Splits a path at its last '/' (or '\\'): the directory with its separator goes to the
+    // second argument, the file name with its extension to the third. A null buffer is skipped.
+    static void FindFileNameAndDirectory(const wchar_t* path, wchar_t* directory, wchar_t* fileName);
+};
