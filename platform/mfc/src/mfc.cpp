@@ -7,6 +7,7 @@
 #include <string>
 
 #include "afxwin.h"
+#include "standin_control.h"
 
 namespace {
 
@@ -24,16 +25,7 @@ LibraryState& State() {
 }
 
 // Test control: fail the named step when KQ_MFC_FAIL lists it.
-bool ShouldFail(const char* step) {
-  const char* list = std::getenv("KQ_MFC_FAIL");
-  if (list == nullptr) return false;
-  std::stringstream items(list);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    if (item == step) return true;
-  }
-  return false;
-}
+bool ShouldFail(const char* step) { return win::StandInStepListed("KQ_MFC_FAIL", step); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "ZApplication.h"
+#include "standin_control.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -12,16 +13,7 @@ ZApplication*& Current() {
 }
 
 // Test control: KQ_VIEWER_FAIL lists the viewer steps to fail.
-bool ShouldFail(const char* step) {
-  const char* list = std::getenv("KQ_VIEWER_FAIL");
-  if (list == nullptr) return false;
-  std::stringstream items(list);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    if (item == step) return true;
-  }
-  return false;
-}
+bool ShouldFail(const char* step) { return win::StandInStepListed("KQ_VIEWER_FAIL", step); }
 
 }  // namespace
 
