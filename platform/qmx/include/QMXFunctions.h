@@ -88,6 +88,7 @@ QMX_API QMXStatus QMXMarkupDefinitionGet(const QMXMarkupDefinition* entity, QMXM
 QMX_API QMXStatus QMXMDPosition2DGet(const QMXMDPosition2D* entity, QMXMDPosition2DData* data);
 QMX_API QMXStatus QMXMarkupRichTextGet(const QMXMarkupRichText* entity, QMXMarkupRichTextData* data);
 QMX_API QMXStatus QMXMiscGeneralTransformationGet(const QMXMiscGeneralTransformation* entity, QMXMiscGeneralTransformationData* data);
+QMX_API QMXStatus QMXMiscGeneralTransformationCreate(const QMXMiscGeneralTransformationData* data, QMXMiscGeneralTransformation** entity);
 QMX_API QMXStatus QMXMiscCartesianTransformationGet(const QMXMiscCartesianTransformation* entity, QMXMiscCartesianTransformationData* data);
 QMX_API QMXStatus QMXMiscCartesianTransformationCreate(const QMXMiscCartesianTransformationData* data, QMXMiscCartesianTransformation** entity);
 QMX_API QMXStatus QMXMiscEntityReferenceGet(const QMXMiscEntityReference* entity, QMXMiscEntityReferenceData* data);
@@ -97,9 +98,11 @@ QMX_API QMXStatus QMXRiRepresentationItemGet(const QMXRiRepresentationItem* enti
 QMX_API QMXStatus QMXRiRepresentationItemSet(QMXRiRepresentationItem* item, const QMXRiRepresentationItemData* data);
 QMX_API QMXStatus QMXRiRepresentationItemComputeTessellation(QMXRiRepresentationItem* item, const QMXRWParamsTessellationData* params);
 QMX_API QMXStatus QMXRiSetGet(const QMXRiSet* entity, QMXRiSetData* data);
+QMX_API QMXStatus QMXRiSetCreate(const QMXRiSetData* data, QMXRiSet** entity);
 QMX_API QMXStatus QMXRiPointSetGet(const QMXRiPointSet* entity, QMXRiPointSetData* data);
 QMX_API QMXStatus QMXRiPointSetCreate(const QMXRiPointSetData* data, QMXRiPointSet** entity);
 QMX_API QMXStatus QMXRiCoordinateSystemGet(const QMXRiCoordinateSystem* entity, QMXRiCoordinateSystemData* data);
+QMX_API QMXStatus QMXRiCoordinateSystemCreate(const QMXRiCoordinateSystemData* data, QMXRiCoordinateSystem** entity);
 QMX_API QMXStatus QMXRiCurveGet(const QMXRiCurve* entity, QMXRiCurveData* data);
 QMX_API QMXStatus QMXRiCurveCreate(const QMXRiCurveData* data, QMXRiCurve** entity);
 QMX_API QMXStatus QMXRiBrepModelGet(const QMXRiBrepModel* entity, QMXRiBrepModelData* data);
@@ -384,7 +387,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXMathFct3DLinearCreate) \
   X(QMXMathFct3DNonLinearGet) \
   X(QMXMathFct3DNonLinearCreate) \
-  X(QMXMiscGeneralTransformationCreate) \
   X(QMXMiscEntityReferenceCreate) \
   X(QMXMiscEntityReferenceSet) \
   X(QMXMiscReferenceOnTessGet) \
@@ -435,13 +437,11 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXRiComputeMesh) \
   X(QMXRiRepresentationItemEditCoordinateSystem) \
   X(QMXRiRepresentationItemSupportGet) \
-  X(QMXRiSetCreate) \
   X(QMXRiSetEdit) \
   X(QMXRiPointSetEdit) \
   X(QMXRiDirectionGet) \
   X(QMXRiDirectionCreate) \
   X(QMXRiDirectionEdit) \
-  X(QMXRiCoordinateSystemCreate) \
   X(QMXRiCoordinateSystemEdit) \
   X(QMXRiCurveEdit) \
   X(QMXRiCurveSupportGet) \

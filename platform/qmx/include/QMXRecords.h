@@ -178,13 +178,11 @@ QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
 QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 QMX_SIZED_RECORD(QMXMkpMarkupData, 48);
-QMX_SIZED_RECORD(QMXRiRepresentationItemData, 24);
 QMX_SIZED_RECORD(QMXRootBaseData, 48);
-QMX_SIZED_RECORD(QMXTess3DWireData, 32);
-QMX_SIZED_RECORD(QMXTessBaseData, 16);
 QMX_SIZED_RECORD(QMXTessMarkupData, 48);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 QMX_SIZED_RECORD(QMXGraphLinePatternData, 32);
 QMX_SIZED_RECORD(QMXGraphPictureData, 32);
 QMX_SIZED_RECORD(QMXGraphStyleData, 48);
 QMX_SIZED_RECORD(QMXGraphTextureDefinitionData, 152);
+#include "QMXRecordsGeometry.h"

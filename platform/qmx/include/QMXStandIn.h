@@ -60,6 +60,11 @@ QMX_API int32_t QMXStandInIsImplemented(const char* name);
 // The name of the build variant ("" for the regular library).
 QMX_API const char* QMXStandInVariant(void);
 
+// A body (type 232) with an exact description only: the axis-aligned box from low to high and
+// an item record without tessellation. QMXRiRepresentationItemComputeTessellation gives it one
+// face per side.
+QMX_API QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item);
+
 #ifdef __cplusplus
 }
 #endif

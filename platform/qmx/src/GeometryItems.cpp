@@ -1,0 +1,257 @@
+// Representation items (bodies, curves, point sets, sets, coordinate systems), transformations,
+// and the tessellation the library computes for a body that has an exact description only.
+#include <cstring>
+
+#include "Entry.h"
+#include "GeometryStore.h"
+#include "QMXStandIn.h"
+
+namespace qmx {
+
+namespace {
+// Poly-wire items carry the wire type code that the importer's dispatcher tests.
+constexpr QMXTypeCode kTypePolyWire = 238;
+
+bool isItemType(QMXTypeCode type) {
+  return type == QMX_TYPE_RI_COORDINATE_SYSTEM || (type >= QMX_TYPE_RI_BREP_MODEL && type <= QMX_TYPE_RI_POLY_WIRE);
+}
+}  // namespace
+
+template <>
+struct RecordTraits<QMXRiRepresentationItemData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;  // set on an item made elsewhere
+  static void references(const QMXRiRepresentationItemData& record, std::vector<const void*>& out) {
+    if (record.m_tessellation) out.push_back(record.m_tessellation);
+    if (record.m_coordinateSystem) out.push_back(record.m_coordinateSystem);
+  }
+};
+
+template <>
+struct RecordTraits<QMXRiCoordinateSystemData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_COORDINATE_SYSTEM;
+  static void references(const QMXRiCoordinateSystemData& record, std::vector<const void*>& out) {
+    if (record.m_transformation) out.push_back(record.m_transformation);
+  }
+};
+
+template <>
+struct RecordTraits<QMXRiPointSetData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_POINT_SET;
+  static QMXStatus check(const QMXRiPointSetData& record) {
+    for (uint32_t i = 0; record.m_points && i < record.m_pointCount; ++i)
+      if (record.m_points[i].m_size != sizeof(QMXVector3dData)) return QMX_WRONG_SIZE;
+    return QMX_SUCCESS;
+  }
+  static QMXStatus copy(QMXRiPointSetData& target, const QMXRiPointSetData& source, Buffers& buffers) {
+    target = source;
+    return buffers.copyArray(source.m_points, source.m_pointCount, target.m_points);
+  }
+};
+
+template <>
+struct RecordTraits<QMXRiSetData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_SET;
+  static QMXStatus copy(QMXRiSetData& target, const QMXRiSetData& source, Buffers& buffers) {
+    target = source;
+    return buffers.copyArray(source.m_items, source.m_itemCount, target.m_items);
+  }
+  static void references(const QMXRiSetData& record, std::vector<const void*>& out) {
+    out.insert(out.end(), record.m_items, record.m_items + record.m_itemCount);
+  }
+};
+
+template <>
+struct RecordTraits<QMXRiCurveData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_CURVE;
+};
+
+template <>
+struct RecordTraits<QMXRiPolyBrepModelData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_POLY_BREP_MODEL;
+};
+
+template <>
+struct RecordTraits<QMXRiPolyWireData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = kTypePolyWire;
+};
+
+template <>
+struct RecordTraits<QMXMiscGeneralTransformationData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = 207;
+};
+
+template <>
+struct RecordTraits<QMXMiscCartesianTransformationData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = 208;
+  static constexpr std::array<NestedSize, 4> kNested{{{8, 32}, {40, 32}, {72, 32}, {104, 32}}};
+};
+
+// The exact description of a box body: all that ComputeTessellation can tessellate.
+struct BoxBody {
+  double m_low[3];
+  double m_high[3];
+};
+
+namespace {
+
+// Every item starts with an empty item record, so that its get succeeds before a set.
+template <class R, class Handle>
+QMXStatus createItem(const R* record, Handle** handle) {
+  Handle* made = nullptr;
+  if (const QMXStatus status = createEntity(record, &made); status != QMX_SUCCESS) return status;
+  QMXRiRepresentationItemData empty{};
+  empty.m_size = sizeof empty;
+  setRecord(made, &empty);
+  *handle = made;
+  return QMX_SUCCESS;
+}
+
+// One face of four points with one normal, two triangles (per-vertex normal layout).
+void appendQuad(TessBuilder& tess, const double (&corners)[4][3], const double (&normal)[3]) {
+  const uint32_t normalIndex = static_cast<uint32_t>(tess.m_normals.size());
+  tess.m_normals.insert(tess.m_normals.end(), normal, normal + 3);
+  const uint32_t first = static_cast<uint32_t>(tess.m_coordinates.size());
+  for (const auto& corner : corners) tess.m_coordinates.insert(tess.m_coordinates.end(), corner, corner + 3);
+  QMXTessFaceData face{};
+  face.m_size = sizeof face;
+  face.m_variants = QMX_FACE_TRIANGLE;
+  face.m_triangulatedStart = static_cast<uint32_t>(tess.m_triangulated.size());
+  face.m_wireStart = static_cast<uint32_t>(tess.m_wireIndexes.size());
+  for (int corner : {0, 1, 2, 0, 2, 3}) {
+    tess.m_triangulated.push_back(normalIndex);
+    tess.m_triangulated.push_back(first + 3u * static_cast<uint32_t>(corner));
+  }
+  for (int corner : {0, 1, 2, 3, 0}) tess.m_wireIndexes.push_back(first + 3u * static_cast<uint32_t>(corner));
+  tess.m_faces.push_back(face);
+  tess.m_faceSizes.push_back({2});
+  tess.m_faceWires.push_back({5});
+}
+
+}  // namespace
+
+// Six faces of an axis-aligned box.
+TessBuilder tessellateBox(const BoxBody& box) {
+  TessBuilder tess;
+  const double* l = box.m_low;
+  const double* h = box.m_high;
+  const double faces[6][4][3] = {
+      {{l[0], l[1], l[2]}, {l[0], h[1], l[2]}, {h[0], h[1], l[2]}, {h[0], l[1], l[2]}},
+      {{l[0], l[1], h[2]}, {h[0], l[1], h[2]}, {h[0], h[1], h[2]}, {l[0], h[1], h[2]}},
+      {{l[0], l[1], l[2]}, {h[0], l[1], l[2]}, {h[0], l[1], h[2]}, {l[0], l[1], h[2]}},
+      {{l[0], h[1], l[2]}, {l[0], h[1], h[2]}, {h[0], h[1], h[2]}, {h[0], h[1], l[2]}},
+      {{l[0], l[1], l[2]}, {l[0], l[1], h[2]}, {l[0], h[1], h[2]}, {l[0], h[1], l[2]}},
+      {{h[0], l[1], l[2]}, {h[0], h[1], l[2]}, {h[0], h[1], h[2]}, {h[0], l[1], h[2]}}};
+  const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  for (int i = 0; i < 6; ++i) appendQuad(tess, faces[i], normals[i]);
+  return tess;
+}
+
+}  // namespace qmx
+
+using qmx::getRecord;
+
+extern "C" QMXStatus QMXRiRepresentationItemGet(const QMXRiRepresentationItem* entity, QMXRiRepresentationItemData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+
+extern "C" QMXStatus QMXRiRepresentationItemSet(QMXRiRepresentationItem* item, const QMXRiRepresentationItemData* data) {
+  QMX_ENTER();
+  const qmx::Entity* found = qmx::Store::instance().find(item);
+  if (found == nullptr || !qmx::isItemType(found->type())) return QMX_BAD_ENTITY;
+  return qmx::setRecord(item, data);
+}
+
+// Only a body with an exact description and no tessellation yet can be tessellated here.
+extern "C" QMXStatus QMXRiRepresentationItemComputeTessellation(QMXRiRepresentationItem* item, const QMXRWParamsTessellationData* params) {
+  QMX_ENTER();
+  if (item == nullptr || params == nullptr) return QMX_BAD_ARGUMENT;
+  uint16_t sizeWord = 0;
+  std::memcpy(&sizeWord, params, sizeof sizeWord);
+  if (sizeWord != 72) return QMX_WRONG_SIZE;  // the tessellation parameter record
+  qmx::Entity* entity = qmx::Store::instance().find(item);
+  if (entity == nullptr) return QMX_BAD_ENTITY;
+  const auto* box = entity->find<qmx::BoxBody>();
+  const auto* itemRecord = entity->find<QMXRiRepresentationItemData>();
+  if (box == nullptr || itemRecord == nullptr) return QMX_ERROR;
+  if (itemRecord->m_record.m_tessellation != nullptr) return QMX_SUCCESS;
+  QMXTess3D* tessellation = nullptr;
+  if (const QMXStatus status = qmx::tessellateBox(box->m_record).create(&tessellation); status != QMX_SUCCESS)
+    return status;
+  QMXRiRepresentationItemData updated = itemRecord->m_record;
+  updated.m_tessellation = tessellation;
+  return qmx::setRecord(item, &updated);
+}
+
+extern "C" QMXStatus QMXRiCoordinateSystemGet(const QMXRiCoordinateSystem* entity, QMXRiCoordinateSystemData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXRiCoordinateSystemCreate(const QMXRiCoordinateSystemData* data, QMXRiCoordinateSystem** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXRiPointSetGet(const QMXRiPointSet* entity, QMXRiPointSetData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXRiPointSetCreate(const QMXRiPointSetData* data, QMXRiPointSet** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXRiSetGet(const QMXRiSet* entity, QMXRiSetData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXRiSetCreate(const QMXRiSetData* data, QMXRiSet** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXRiCurveGet(const QMXRiCurve* entity, QMXRiCurveData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXRiCurveCreate(const QMXRiCurveData* data, QMXRiCurve** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXRiPolyBrepModelCreate(const QMXRiPolyBrepModelData* data, QMXRiPolyBrepModel** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXRiPolyWireCreate(const QMXRiPolyWireData* data, QMXRiPolyWire** entity) {
+  QMX_ENTER();
+  return qmx::createItem(data, entity);
+}
+extern "C" QMXStatus QMXMiscGeneralTransformationGet(const QMXMiscGeneralTransformation* entity, QMXMiscGeneralTransformationData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXMiscGeneralTransformationCreate(const QMXMiscGeneralTransformationData* data, QMXMiscGeneralTransformation** entity) {
+  QMX_ENTER();
+  return qmx::createEntity(data, entity);
+}
+extern "C" QMXStatus QMXMiscCartesianTransformationGet(const QMXMiscCartesianTransformation* entity, QMXMiscCartesianTransformationData* data) {
+  QMX_ENTER();
+  return getRecord(entity, data);
+}
+extern "C" QMXStatus QMXMiscCartesianTransformationCreate(const QMXMiscCartesianTransformationData* data, QMXMiscCartesianTransformation** entity) {
+  QMX_ENTER();
+  return qmx::createEntity(data, entity);
+}
+
+extern "C" QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item) {
+  if (low == nullptr || high == nullptr || item == nullptr) return QMX_BAD_ARGUMENT;
+  auto entity = std::make_unique<qmx::Entity>(QMX_TYPE_RI_BREP_MODEL);
+  auto box = std::make_unique<qmx::StoredRecord<qmx::BoxBody>>();
+  for (int i = 0; i < 3; ++i) {
+    box->m_record.m_low[i] = low[i];
+    box->m_record.m_high[i] = high[i];
+  }
+  entity->put(std::type_index(typeid(qmx::BoxBody)), std::move(box));
+  auto itemRecord = std::make_unique<qmx::StoredRecord<QMXRiRepresentationItemData>>();
+  itemRecord->m_record.m_size = sizeof(QMXRiRepresentationItemData);
+  entity->put(std::type_index(typeid(QMXRiRepresentationItemData)), std::move(itemRecord));
+  *item = const_cast<void*>(qmx::Store::instance().add(std::move(entity)));
+  return QMX_SUCCESS;
+}
