@@ -18,29 +18,53 @@ QMX_API QMXStatus QMXDllInitialize(int32_t major, int32_t minor);
 QMX_API QMXStatus QMXDllGetVersion(int32_t* major, int32_t* minor);
 QMX_API QMXStatus QMXDllSetCallbacksProgress(QMXCallbackProgressStart start, QMXCallbackProgressSize size, QMXCallbackProgressIncrement increment, QMXCallbackProgressEnd end, QMXCallbackProgressTitle title, const int32_t* cancel);
 QMX_API QMXStatus QMXDrawingModelGet(const QMXDrawingModel* entity, QMXDrawingModelData* data);
+QMX_API QMXStatus QMXDrawingModelCreate(const QMXDrawingModelData* data, QMXDrawingModel** entity);
 QMX_API QMXStatus QMXDrawingSheetFormatGet(const QMXDrawingSheetFormat* entity, QMXDrawingSheetFormatData* data);
+QMX_API QMXStatus QMXDrawingSheetFormatCreate(const QMXDrawingSheetFormatData* data, QMXDrawingSheetFormat** entity);
 QMX_API QMXStatus QMXDrawingSheetGet(const QMXDrawingSheet* entity, QMXDrawingSheetData* data);
+QMX_API QMXStatus QMXDrawingSheetCreate(const QMXDrawingSheetData* data, QMXDrawingSheet** entity);
 QMX_API QMXStatus QMXDrawingClipFrameGet(const QMXDrawingClipFrame* entity, QMXDrawingClipFrameData* data);
+QMX_API QMXStatus QMXDrawingClipFrameCreate(const QMXDrawingClipFrameData* data, QMXDrawingClipFrame** entity);
 QMX_API QMXStatus QMXDrawingViewGet(const QMXDrawingView* entity, QMXDrawingViewData* data);
+QMX_API QMXStatus QMXDrawingViewCreate(const QMXDrawingViewData* data, QMXDrawingView** entity);
 QMX_API QMXStatus QMXDrawingBlockBasicGet(const QMXDrawingBlockBasic* entity, QMXDrawingBlockBasicData* data);
+QMX_API QMXStatus QMXDrawingBlockBasicCreate(const QMXDrawingBlockBasicData* data, QMXDrawingBlockBasic** entity);
 QMX_API QMXStatus QMXDrawingBlockOperatorGet(const QMXDrawingBlockOperator* entity, QMXDrawingBlockOperatorData* data);
+QMX_API QMXStatus QMXDrawingBlockOperatorCreate(const QMXDrawingBlockOperatorData* data, QMXDrawingBlockOperator** entity);
 QMX_API QMXStatus QMXDrawingCurveGet(const QMXDrawingCurve* entity, QMXDrawingCurveData* data);
+QMX_API QMXStatus QMXDrawingCurveCreate(const QMXDrawingCurveData* data, QMXDrawingCurve** entity);
 QMX_API QMXStatus QMXDrawingFilledAreaGet(const QMXDrawingFilledArea* entity, QMXDrawingFilledAreaData* data);
+QMX_API QMXStatus QMXDrawingFilledAreaCreate(const QMXDrawingFilledAreaData* data, QMXDrawingFilledArea** entity);
 QMX_API QMXStatus QMXDrawingPictureGet(const QMXDrawingPicture* entity, QMXDrawingPictureData* data);
+QMX_API QMXStatus QMXDrawingPictureCreate(const QMXDrawingPictureData* data, QMXDrawingPicture** entity);
 QMX_API QMXStatus QMXDrawingVerticesGet(const QMXDrawingVertices* entity, QMXDrawingVerticesData* data);
+QMX_API QMXStatus QMXDrawingVerticesCreate(const QMXDrawingVerticesData* data, QMXDrawingVertices** entity);
 QMX_API QMXStatus QMXCrvLineGet(const QMXCrvLine* entity, QMXCrvLineData* data);
+QMX_API QMXStatus QMXCrvLineCreate(const QMXCrvLineData* data, QMXCrvLine** entity);
 QMX_API QMXStatus QMXCrvCircleGet(const QMXCrvCircle* entity, QMXCrvCircleData* data);
+QMX_API QMXStatus QMXCrvCircleCreate(const QMXCrvCircleData* data, QMXCrvCircle** entity);
 QMX_API QMXStatus QMXCrvEllipseGet(const QMXCrvEllipse* entity, QMXCrvEllipseData* data);
+QMX_API QMXStatus QMXCrvEllipseCreate(const QMXCrvEllipseData* data, QMXCrvEllipse** entity);
 QMX_API QMXStatus QMXCrvParabolaGet(const QMXCrvParabola* entity, QMXCrvParabolaData* data);
+QMX_API QMXStatus QMXCrvParabolaCreate(const QMXCrvParabolaData* data, QMXCrvParabola** entity);
 QMX_API QMXStatus QMXCrvHyperbolaGet(const QMXCrvHyperbola* entity, QMXCrvHyperbolaData* data);
+QMX_API QMXStatus QMXCrvHyperbolaCreate(const QMXCrvHyperbolaData* data, QMXCrvHyperbola** entity);
 QMX_API QMXStatus QMXCrvPolyLineGet(const QMXCrvPolyLine* entity, QMXCrvPolyLineData* data);
+QMX_API QMXStatus QMXCrvPolyLineCreate(const QMXCrvPolyLineData* data, QMXCrvPolyLine** entity);
 QMX_API QMXStatus QMXCrvCompositeGet(const QMXCrvComposite* entity, QMXCrvCompositeData* data);
+QMX_API QMXStatus QMXCrvCompositeCreate(const QMXCrvCompositeData* data, QMXCrvComposite** entity);
 QMX_API QMXStatus QMXCrvTransformGet(const QMXCrvTransform* entity, QMXCrvTransformData* data);
+QMX_API QMXStatus QMXCrvTransformCreate(const QMXCrvTransformData* data, QMXCrvTransform** entity);
 QMX_API QMXStatus QMXCrvOnSurfGet(const QMXCrvOnSurf* entity, QMXCrvOnSurfData* data);
+QMX_API QMXStatus QMXCrvOnSurfCreate(const QMXCrvOnSurfData* data, QMXCrvOnSurf** entity);
 QMX_API QMXStatus QMXCrvOffsetGet(const QMXCrvOffset* entity, QMXCrvOffsetData* data);
+QMX_API QMXStatus QMXCrvOffsetCreate(const QMXCrvOffsetData* data, QMXCrvOffset** entity);
 QMX_API QMXStatus QMXCrvHelixGet(const QMXCrvHelix* entity, QMXCrvHelixData* data);
+QMX_API QMXStatus QMXCrvHelixCreate(const QMXCrvHelixData* data, QMXCrvHelix** entity);
 QMX_API QMXStatus QMXCrvIntersectionGet(const QMXCrvIntersection* entity, QMXCrvIntersectionData* data);
+QMX_API QMXStatus QMXCrvIntersectionCreate(const QMXCrvIntersectionData* data, QMXCrvIntersection** entity);
 QMX_API QMXStatus QMXCrvBlend02BoundaryGet(const QMXCrvBlend02Boundary* entity, QMXCrvBlend02BoundaryData* data);
+QMX_API QMXStatus QMXCrvBlend02BoundaryCreate(const QMXCrvBlend02BoundaryData* data, QMXCrvBlend02Boundary** entity);
 QMX_API QMXStatus QMXSurfPlaneGet(const QMXSurfPlane* entity, QMXSurfPlaneData* data);
 QMX_API QMXStatus QMXSurfPlaneCreate(const QMXSurfPlaneData* data, QMXSurfPlane** entity);
 QMX_API QMXStatus QMXGlobalGetPointer(QMXGlobal** global);
@@ -53,11 +77,13 @@ QMX_API QMXStatus QMXGlobalInsertGraphStyle(const QMXGraphStyleData* data, uint3
 QMX_API QMXStatus QMXGlobalGetGraphRgbColorData(uint32_t index, QMXGraphRgbColorData* data);
 QMX_API QMXStatus QMXGlobalInsertGraphRgbColor(const QMXGraphRgbColorData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphLinePatternData(uint32_t index, QMXGraphLinePatternData* data);
+QMX_API QMXStatus QMXGlobalInsertGraphLinePattern(const QMXGraphLinePatternData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphMaterialData(uint32_t index, QMXGraphMaterialData* data);
 QMX_API QMXStatus QMXGlobalInsertGraphMaterial(const QMXGraphMaterialData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphPictureData(uint32_t index, QMXGraphPictureData* data);
 QMX_API QMXStatus QMXGlobalInsertGraphPicture(const QMXGraphPictureData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphHatchingPatternData(uint32_t index, QMXGraphHatchingPatternData* data);
+QMX_API QMXStatus QMXGlobalInsertGraphHatchingPattern(const QMXGraphHatchingPatternData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphVPicturePatternData(uint32_t index, QMXGraphVPicturePatternData* data);
 QMX_API QMXStatus QMXGraphCameraGet(const QMXGraphCamera* entity, QMXGraphCameraData* data);
 QMX_API QMXStatus QMXGraphCameraCreate(const QMXGraphCameraData* data, QMXGraphCamera** entity);
@@ -87,11 +113,13 @@ QMX_API QMXStatus QMXGlobalFontKeyCreate(const QMXFontData* font, QMXFontKeyData
 QMX_API QMXStatus QMXMarkupDefinitionGet(const QMXMarkupDefinition* entity, QMXMarkupDefinitionData* data);
 QMX_API QMXStatus QMXMDPosition2DGet(const QMXMDPosition2D* entity, QMXMDPosition2DData* data);
 QMX_API QMXStatus QMXMarkupRichTextGet(const QMXMarkupRichText* entity, QMXMarkupRichTextData* data);
+QMX_API QMXStatus QMXMarkupRichTextCreate(const QMXMarkupRichTextData* data, QMXMarkupRichText** entity);
 QMX_API QMXStatus QMXMiscGeneralTransformationGet(const QMXMiscGeneralTransformation* entity, QMXMiscGeneralTransformationData* data);
 QMX_API QMXStatus QMXMiscGeneralTransformationCreate(const QMXMiscGeneralTransformationData* data, QMXMiscGeneralTransformation** entity);
 QMX_API QMXStatus QMXMiscCartesianTransformationGet(const QMXMiscCartesianTransformation* entity, QMXMiscCartesianTransformationData* data);
 QMX_API QMXStatus QMXMiscCartesianTransformationCreate(const QMXMiscCartesianTransformationData* data, QMXMiscCartesianTransformation** entity);
 QMX_API QMXStatus QMXMiscEntityReferenceGet(const QMXMiscEntityReference* entity, QMXMiscEntityReferenceData* data);
+QMX_API QMXStatus QMXMiscEntityReferenceCreate(const QMXMiscEntityReferenceData* data, QMXMiscEntityReference** entity);
 QMX_API QMXStatus QMXMiscReferenceOnTopologyGet(const QMXMiscReferenceOnTopology* entity, QMXMiscReferenceOnTopologyData* data);
 QMX_API QMXStatus QMXAsmModelFileExportToParasolidFile(const QMXAsmModelFile* modelFile, const QMXRWParamsExportParasolidData* params, const char* path);
 QMX_API QMXStatus QMXRiRepresentationItemGet(const QMXRiRepresentationItem* entity, QMXRiRepresentationItemData* data);
@@ -225,18 +253,7 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXAsmModelFileExportToIfcXMLFile) \
   X(QMXMiscConstraintLinkedItemGet) \
   X(QMXAsmConstraintGet) \
-  X(QMXDrawingModelCreate) \
-  X(QMXDrawingSheetFormatCreate) \
-  X(QMXDrawingSheetCreate) \
-  X(QMXDrawingClipFrameCreate) \
-  X(QMXDrawingViewCreate) \
-  X(QMXDrawingBlockBasicCreate) \
-  X(QMXDrawingBlockOperatorCreate) \
   X(QMXDrawingBlockPushMiscCascadedAttributes) \
-  X(QMXDrawingCurveCreate) \
-  X(QMXDrawingFilledAreaCreate) \
-  X(QMXDrawingPictureCreate) \
-  X(QMXDrawingVerticesCreate) \
   X(QMXFRMTreeGet) \
   X(QMXFRMParameterGet) \
   X(QMXFRMStringDataGet) \
@@ -251,21 +268,8 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXCrvNurbsGet) \
   X(QMXCrvNurbsCreate) \
   X(QMXCrvBaseGetAsNurbs) \
-  X(QMXCrvLineCreate) \
-  X(QMXCrvCircleCreate) \
-  X(QMXCrvEllipseCreate) \
-  X(QMXCrvParabolaCreate) \
-  X(QMXCrvHyperbolaCreate) \
-  X(QMXCrvPolyLineCreate) \
-  X(QMXCrvCompositeCreate) \
   X(QMXCrvEquationGet) \
   X(QMXCrvEquationCreate) \
-  X(QMXCrvTransformCreate) \
-  X(QMXCrvOnSurfCreate) \
-  X(QMXCrvOffsetCreate) \
-  X(QMXCrvHelixCreate) \
-  X(QMXCrvIntersectionCreate) \
-  X(QMXCrvBlend02BoundaryCreate) \
   X(QMXSurfNurbsGet) \
   X(QMXSurfNurbsCreate) \
   X(QMXSurfBaseWithDomainGetAsNurbs) \
@@ -301,10 +305,8 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXSurfFromCurvesCreate) \
   X(QMXGlobalGetFillPatternType) \
   X(QMXGraphicsDelete) \
-  X(QMXGlobalInsertGraphLinePattern) \
   X(QMXGlobalGetGraphDottingPatternData) \
   X(QMXGlobalInsertGraphDottingPattern) \
-  X(QMXGlobalInsertGraphHatchingPattern) \
   X(QMXGlobalGetGraphSolidPatternData) \
   X(QMXGlobalInsertGraphSolidPattern) \
   X(QMXGlobalInsertGraphVPicturePattern) \
@@ -387,7 +389,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXMathFct3DLinearCreate) \
   X(QMXMathFct3DNonLinearGet) \
   X(QMXMathFct3DNonLinearCreate) \
-  X(QMXMiscEntityReferenceCreate) \
   X(QMXMiscEntityReferenceSet) \
   X(QMXMiscReferenceOnTessGet) \
   X(QMXMiscReferenceOnTessCreate) \
@@ -472,7 +473,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXMarkupTextSet) \
   X(QMXMarkupTextCreate) \
   X(QMXMarkupCoordinateCreate) \
-  X(QMXMarkupRichTextCreate) \
   X(QMXMarkupRoughnessCreate) \
   X(QMXMarkupBalloonCreate) \
   X(QMXMarkupFastenerCreate) \

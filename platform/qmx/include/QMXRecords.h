@@ -146,8 +146,6 @@ QMX_STATIC_ASSERT(offsetof(struct QMXAsmModelFileData, m_occurrenceCount) == 24,
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmModelFileData, m_occurrences) == 32, "occurrences");
 
 // Sized records (nested size words, where a record has them, are noted by offset: size).
-QMX_SIZED_RECORD(QMXAsmPartDefinitionData, 152);        // 8: 72; 16: 32; 48: 32
-QMX_SIZED_RECORD(QMXAsmProductOccurrenceData, 280);
 // Curves share a header: 8: 144 (holding four 32-byte records at 16, 48, 80, 112) and
 // 152: 48 (holding the 24-byte parameter interval at 160).
 QMX_SIZED_RECORD(QMXCrvBlend02BoundaryData, 352);       // header; 272: 32; 312: 32
@@ -178,11 +176,13 @@ QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
 QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 QMX_SIZED_RECORD(QMXMkpMarkupData, 48);
-QMX_SIZED_RECORD(QMXRootBaseData, 48);
 QMX_SIZED_RECORD(QMXTessMarkupData, 48);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 QMX_SIZED_RECORD(QMXGraphLinePatternData, 32);
 QMX_SIZED_RECORD(QMXGraphPictureData, 32);
 QMX_SIZED_RECORD(QMXGraphStyleData, 48);
 QMX_SIZED_RECORD(QMXGraphTextureDefinitionData, 152);
+
+#include "QMXRecordsAssembly.h"
 #include "QMXRecordsGeometry.h"
+#include "QMXRecordsLoad.h"

@@ -60,6 +60,21 @@ QMX_API int32_t QMXStandInIsImplemented(const char* name);
 // The name of the build variant ("" for the regular library).
 QMX_API const char* QMXStandInVariant(void);
 
+// Makes an entity that holds `record`, the record type that the get function `getName` serves
+// (for records that have no create function of their own, or to give an entity another type):
+// with *entity null a new entity of `type` (0: the record's usual type), with *entity a live
+// entity the record is added to it (replacing one of its kind) and `type` is ignored. Size
+// words and initialisation are checked as by a create function. Knows the records served as
+// plain bytes (curves, drawing and markup records); other names are refused with
+// QMX_BAD_ARGUMENT.
+QMX_API QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode type, const void* record,
+                                         void** entity);
+
+// Replaces the record of a live product occurrence (checked as by its create function), so
+// that a test can make an occurrence refer to itself through children, prototype or external
+// data, as a damaged file may.
+QMX_API QMXStatus QMXStandInSetProductOccurrence(void* occurrence, const struct QMXAsmProductOccurrenceData* data);
+
 // A body (type 232) with an exact description only: the axis-aligned box from low to high and
 // an item record without tessellation. QMXRiRepresentationItemComputeTessellation gives it one
 // face per side.

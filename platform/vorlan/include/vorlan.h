@@ -7,3 +7,4 @@
 #include "vorlan_user.h"
 #include "vorlan_search.h"
 #include "vorlan_space.h"
+#include "vorlan_includes.h"

@@ -192,6 +192,15 @@ Segment& Database::NewSegment(Segment& owner, std::string name, bool named) {
     return made;
 }
 
+Item& Database::AddItem(Segment& owner, std::unique_ptr<Item> item) {
+    item->key = NewKey();
+    item->owner = owner.key;
+    Item& made = *item;
+    owner.contents.push_back(made.key);
+    m_items.emplace(made.key, std::move(item));
+    return made;
+}
+
 Segment* Database::Resolve(std::string_view path, bool create, const char* caller) {
     Segment* at = nullptr;
     std::string_view rest = Trim(path);

@@ -82,6 +82,8 @@ public:
     // create is set. Null (with an error) when the path does not resolve.
     Segment* Resolve(std::string_view path, bool create, const char* caller);
     Segment& NewSegment(Segment& owner, std::string name, bool named);
+    // Gives the item a key and appends it to the owner's contents (includes, geometry).
+    Item& AddItem(Segment& owner, std::unique_ptr<Item> item);
     void Delete(KKey key);
 
     std::string PathName(KKey key) const;

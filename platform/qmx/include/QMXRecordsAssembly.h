@@ -1,0 +1,169 @@
+// Records of the assembly structure: product occurrences, part definitions, the root base
+// (name and attributes) and graphics of any entity, entity references, and the data of a
+// cascaded-attributes object. Included at the end of QMXRecords.h.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "QMXTypes.h"
+
+// Type codes of the entities made here that QMXTypes.h does not list.
+enum QMXTypeCodeAssembly {
+  QMX_TYPE_MISC_ENTITY_REFERENCE = 10,
+  QMX_TYPE_MISC_CASCADED_ATTRIBUTES = 11,
+  QMX_TYPE_GRAPHICS = 700
+};
+
+// Product occurrence: children, own part, prototype, external data, location, the entity
+// references that adjust what below it is shown, and its markups and views.
+struct QMXAsmProductOccurrenceData {
+  uint16_t m_size;                              // 0: 280
+  uint8_t m_reserved0[2];                       // 2
+  uint32_t m_childCount;                        // 4
+  QMXAsmProductOccurrence** m_children;         // 8
+  QMXAsmPartDefinition* m_part;                 // 16: may be null
+  QMXAsmProductOccurrence* m_prototype;         // 24: may be null
+  QMXAsmProductOccurrence* m_externalData;      // 32: may be null
+  uint8_t m_flags;                              // 40: bit 0: not imported
+  uint8_t m_reserved1[7];                       // 41
+  QMXMiscCartesianTransformation* m_location;   // 48: may be null
+  uint32_t m_entityReferenceCount;              // 56
+  uint8_t m_reserved2[4];                       // 60
+  QMXMiscEntityReference** m_entityReferences;  // 64
+  uint32_t m_annotationCount;                   // 72
+  uint8_t m_reserved3[4];                       // 76
+  QMXEntity** m_annotations;                    // 80
+  uint32_t m_viewCount;                         // 88
+  uint8_t m_reserved4[4];                       // 92
+  QMXMkpView** m_views;                         // 96
+  uint8_t m_reserved5[176];                     // 104
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXAsmProductOccurrenceData) == 280, "occurrence record");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_childCount) == 4, "children");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_children) == 8, "children");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_part) == 16, "part");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_prototype) == 24, "prototype");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_externalData) == 32, "external");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_flags) == 40, "flags");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_location) == 48, "location");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_entityReferenceCount) == 56, "refs");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_entityReferences) == 64, "refs");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_annotationCount) == 72, "annots");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_annotations) == 80, "annots");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_viewCount) == 88, "views");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_views) == 96, "views");
+
+// Corner of a part's bounding box (nested record, size word 32).
+typedef struct QMXAsmBoxPointData {
+  uint16_t m_size;  // 32
+  uint8_t m_reserved[6];
+  double m_x;
+  double m_y;
+  double m_z;
+} QMXAsmBoxPointData;
+QMX_STATIC_ASSERT(sizeof(QMXAsmBoxPointData) == 32, "box point record");
+
+// Bounding box of a part (nested record, size word 72).
+typedef struct QMXAsmBoxData {
+  uint16_t m_size;  // 72
+  uint8_t m_reserved[6];
+  QMXAsmBoxPointData m_min;  // 8 within the box
+  QMXAsmBoxPointData m_max;  // 40 within the box
+} QMXAsmBoxData;
+QMX_STATIC_ASSERT(sizeof(QMXAsmBoxData) == 72, "box record");
+
+// Part definition: representation items, markups, views and drawing models.
+struct QMXAsmPartDefinitionData {
+  uint16_t m_size;                        // 0: 152
+  uint8_t m_reserved0[6];                 // 2
+  QMXAsmBoxData m_box;                    // 8: 72 (corners at 16: 32 and 48: 32)
+  uint32_t m_itemCount;                   // 80
+  uint8_t m_reserved1[4];                 // 84
+  QMXRiRepresentationItem** m_items;      // 88
+  uint32_t m_annotationCount;             // 96
+  uint8_t m_reserved2[4];                 // 100
+  QMXEntity** m_annotations;              // 104
+  uint32_t m_viewCount;                   // 112
+  uint8_t m_reserved3[4];                 // 116
+  QMXMkpView** m_views;                   // 120
+  uint32_t m_drawingModelCount;           // 128
+  uint8_t m_reserved4[4];                 // 132
+  QMXDrawingModel** m_drawingModels;      // 136
+  uint8_t m_reserved5[8];                 // 144
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXAsmPartDefinitionData) == 152, "part record");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_box) == 8, "box");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_box.m_min) == 16, "box min");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_box.m_max) == 48, "box max");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_itemCount) == 80, "items");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_items) == 88, "items");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_annotationCount) == 96, "annots");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_annotations) == 104, "annots");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_viewCount) == 112, "views");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_views) == 120, "views");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_drawingModelCount) == 128, "drawings");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmPartDefinitionData, m_drawingModels) == 136, "drawings");
+
+// Root base of any entity: its attributes and its name.
+struct QMXRootBaseData {
+  uint16_t m_size;                 // 0: 48
+  uint8_t m_reserved0[2];          // 2
+  uint32_t m_attributeCount;       // 4
+  QMXMiscAttribute** m_attributes; // 8
+  char* m_name;                    // 16: UTF-8, may be null
+  uint8_t m_reserved1[24];         // 24
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXRootBaseData) == 48, "root base record");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_attributeCount) == 4, "attribute count");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_attributes) == 8, "attributes");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_name) == 16, "name");
+
+// The graphics of an entity that can carry them.
+struct QMXRootBaseWithGraphicsData {
+  uint16_t m_size;          // 0: 16
+  uint8_t m_reserved[6];    // 2
+  QMXGraphics* m_graphics;  // 8: may be null
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXRootBaseWithGraphicsData) == 16, "graphics link record");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseWithGraphicsData, m_graphics) == 8, "graphics");
+
+// Layer, style and behaviour of an entity. Behaviour bit 0x0001: shown; 0x2000: removed.
+struct QMXGraphicsData {
+  uint16_t m_size;          // 0: 16
+  uint8_t m_reserved0[2];   // 2
+  uint32_t m_layerIndex;    // 4: 0xFFFF for none
+  uint32_t m_styleIndex;    // 8: 0xFFFF for none
+  uint16_t m_behaviour;     // 12
+  uint8_t m_reserved1[2];   // 14
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXGraphicsData) == 16, "graphics record");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphicsData, m_layerIndex) == 4, "layer");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphicsData, m_styleIndex) == 8, "style");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphicsData, m_behaviour) == 12, "behaviour");
+
+// Reference from an occurrence to an entity below it; its own graphics say how that entity
+// is shown there.
+struct QMXMiscEntityReferenceData {
+  uint16_t m_size;             // 0: 24
+  uint8_t m_reserved0[6];      // 2
+  QMXEntity* m_entity;         // 8: the referenced entity
+  uint8_t m_reserved1[8];      // 16
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXMiscEntityReferenceData) == 24, "entity reference record");
+QMX_STATIC_ASSERT(offsetof(struct QMXMiscEntityReferenceData, m_entity) == 8, "referenced");
+
+// What a cascaded-attributes object resolved for its entity: whether it is shown and the
+// style that applies to it (its own, else its parent's).
+struct QMXMiscCascadedAttributesData {
+  uint16_t m_size;             // 0: 64
+  uint8_t m_shown;             // 2
+  uint8_t m_reserved0;         // 3
+  uint32_t m_styleIndex;       // 4: the style's index, 0xFFFF for none
+  QMXGraphStyleData m_style;   // 8: 48
+  uint8_t m_reserved1[8];      // 56
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXMiscCascadedAttributesData) == 64, "cascaded attributes record");
+QMX_STATIC_ASSERT(offsetof(struct QMXMiscCascadedAttributesData, m_shown) == 2, "shown");
+QMX_STATIC_ASSERT(offsetof(struct QMXMiscCascadedAttributesData, m_style) == 8, "style");
+QMX_STATIC_ASSERT(sizeof(QMXGraphStyleData) == 48, "nested style record");
