@@ -1,0 +1,129 @@
+// Records that the library serves as plain bytes for now: curves, drawing records, markup
+// records, markup tessellation and five global tables. One row per record gives its entity
+// type code and its nested size words; the traits, and in HoldersRecords.cpp the get, create
+// and insert functions, are generated from the rows. A record that gets named fields keeps its
+// row; when it gets pointers, its traits take a copy() of their own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "Store.h"
+
+namespace qmx {
+
+// Type codes of the entities made here (QMXEntityGetType answers them).
+enum HolderTypeCode : QMXTypeCode {
+  kTypeCrvBlend02Boundary = 12,
+  kTypeCrvCircle = 14,
+  kTypeCrvComposite = 15,
+  kTypeCrvOnSurf = 16,
+  kTypeCrvEllipse = 17,
+  kTypeCrvHelix = 19,
+  kTypeCrvHyperbola = 20,
+  kTypeCrvIntersection = 21,
+  kTypeCrvLine = 22,
+  kTypeCrvOffset = 23,
+  kTypeCrvParabola = 24,
+  kTypeCrvPolyLine = 25,
+  kTypeCrvTransform = 26,
+  kTypeTessMarkup = 172,
+  kTypeMkpMarkup = 500,
+  kTypeDrawingModel = 1300,
+  kTypeDrawingSheetFormat = 1301,
+  kTypeDrawingSheet = 1302,
+  kTypeDrawingView = 1303,
+  kTypeDrawingClipFrame = 1304,
+  kTypeDrawingBlockBasic = 1307,
+  kTypeDrawingBlockOperator = 1308,
+  kTypeDrawingFilledArea = 1311,
+  kTypeDrawingPicture = 1312,
+  kTypeDrawingVertices = 1313,
+  kTypeDrawingCurve = 1314,
+  kTypeMarkupDefinition = 10000,
+  kTypeMDPosition2D = 10001,
+  kTypeMarkupRichText = 10112,
+};
+
+// The nested size words of a row, given as a braced list closed by a {0, 0} sentinel (so that
+// a row without nested records still forms a list).
+template <size_t N>
+constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]) {
+  std::array<NestedSize, N - 1> out{};
+  for (size_t i = 0; i + 1 < N; ++i) out[i] = words[i];
+  return out;
+}
+
+}  // namespace qmx
+
+#define QMX_NESTED_SIZES(...) ::qmx::nestedSizes({__VA_OPT__(__VA_ARGS__, ){0, 0}})
+
+// Every curve record carries the same header: 8: 144 with four records of 32 inside it, and
+// 152: 48 with the parameter interval (24) at 160.
+#define QMX_CURVE_HEADER {8, 144}, {16, 32}, {48, 32}, {80, 32}, {112, 32}, {152, 48}, {160, 24}
+
+// Entity records with a get and a create function: X(Name, type code, nested size words...).
+#define QMX_FOR_EACH_CREATED_RECORD(X)                                                        \
+  X(CrvBlend02Boundary, kTypeCrvBlend02Boundary, QMX_CURVE_HEADER, {272, 32}, {312, 32})      \
+  X(CrvCircle, kTypeCrvCircle, QMX_CURVE_HEADER)                                              \
+  X(CrvComposite, kTypeCrvComposite, QMX_CURVE_HEADER)                                        \
+  X(CrvEllipse, kTypeCrvEllipse, QMX_CURVE_HEADER)                                            \
+  X(CrvHelix, kTypeCrvHelix, QMX_CURVE_HEADER, {208, 120}, {216, 32}, {248, 32}, {280, 32},   \
+    {328, 160}, {336, 32}, {368, 32}, {400, 32})                                              \
+  X(CrvHyperbola, kTypeCrvHyperbola, QMX_CURVE_HEADER)                                        \
+  X(CrvIntersection, kTypeCrvIntersection, QMX_CURVE_HEADER, {232, 32}, {272, 32})            \
+  X(CrvLine, kTypeCrvLine, QMX_CURVE_HEADER)                                                  \
+  X(CrvOffset, kTypeCrvOffset, QMX_CURVE_HEADER, {216, 32})                                   \
+  X(CrvOnSurf, kTypeCrvOnSurf, QMX_CURVE_HEADER)                                              \
+  X(CrvParabola, kTypeCrvParabola, QMX_CURVE_HEADER)                                          \
+  X(CrvPolyLine, kTypeCrvPolyLine, QMX_CURVE_HEADER)                                          \
+  X(CrvTransform, kTypeCrvTransform, QMX_CURVE_HEADER)                                        \
+  X(DrawingBlockBasic, kTypeDrawingBlockBasic)                                                \
+  X(DrawingBlockOperator, kTypeDrawingBlockOperator)                                          \
+  X(DrawingClipFrame, kTypeDrawingClipFrame, {16, 56}, {24, 24}, {48, 24})                    \
+  X(DrawingCurve, kTypeDrawingCurve, {16, 24})                                                \
+  X(DrawingFilledArea, kTypeDrawingFilledArea)                                                \
+  X(DrawingModel, kTypeDrawingModel)                                                          \
+  X(DrawingPicture, kTypeDrawingPicture, {8, 24}, {32, 24})                                   \
+  X(DrawingSheet, kTypeDrawingSheet, {16, 24}, {40, 24})                                      \
+  X(DrawingSheetFormat, kTypeDrawingSheetFormat, {16, 24})                                    \
+  X(DrawingVertices, kTypeDrawingVertices)                                                    \
+  X(DrawingView, kTypeDrawingView, {16, 24}, {40, 24})                                        \
+  X(MarkupRichText, kTypeMarkupRichText)                                                      \
+  X(MkpMarkup, kTypeMkpMarkup)                                                                \
+  X(TessMarkup, kTypeTessMarkup)
+
+// Entity records that the library only reads out of other entities (no create function of
+// their own; tests make them through QMXStandInCreateEntity).
+#define QMX_FOR_EACH_READ_ONLY_RECORD(X)     \
+  X(MDPosition2D, kTypeMDPosition2D, {8, 24}) \
+  X(MarkupDefinition, kTypeMarkupDefinition)
+
+// Global tables: X(Name) for QMXGraph<Name>Data, read by index and appended to by insert.
+#define QMX_FOR_EACH_GLOBAL_RECORD(X) \
+  X(HatchingPattern)                  \
+  X(LinePattern)                      \
+  X(Picture)                          \
+  X(Style)                            \
+  X(TextureDefinition)
+
+#define QMX_HOLDER_ENTITY_TRAITS(Name, type, ...)                               \
+  template <>                                                                   \
+  struct RecordTraits<QMX##Name##Data> : RecordTraitsBase {                     \
+    static constexpr QMXTypeCode kType = type;                                  \
+    static constexpr auto kNested = QMX_NESTED_SIZES(__VA_ARGS__);              \
+  };
+#define QMX_HOLDER_GLOBAL_TRAITS(Name)                          \
+  template <>                                                   \
+  struct RecordTraits<QMXGraph##Name##Data> : RecordTraitsBase { \
+    static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;      \
+  };
+
+namespace qmx {
+QMX_FOR_EACH_CREATED_RECORD(QMX_HOLDER_ENTITY_TRAITS)
+QMX_FOR_EACH_READ_ONLY_RECORD(QMX_HOLDER_ENTITY_TRAITS)
+QMX_FOR_EACH_GLOBAL_RECORD(QMX_HOLDER_GLOBAL_TRAITS)
+}  // namespace qmx
+
+#undef QMX_HOLDER_ENTITY_TRAITS
+#undef QMX_HOLDER_GLOBAL_TRAITS
