@@ -96,6 +96,9 @@ KFileIOResult KIOUtilityQuarix::FileInputByKey(const wchar_t* fileName, KKey key
     ReportInputProgress(kFailed);
   }
   if (!options->m_loadOnly && options->m_optimizeTree) KC_Optimize_Segment_Tree_By_Key(key, kOptimizeOptions);
+  // Nobody outside sees default options: a model file left in them for the caller is released.
+  if (defaultOptions && defaultOptions->m_modelFile != nullptr && defaultOptions->m_modelFileReleaseCallback != nullptr)
+    defaultOptions->m_modelFileReleaseCallback(&defaultOptions->m_modelFile);
   defaultOptions.reset();
   return result;
 }

@@ -18,6 +18,10 @@ namespace PMI {
 class Entity;
 }
 
+// Lowest transparency that the material import keeps; read from the target segment's user
+// option "transparency_minimum" at the start of every model-file import.
+extern double TransparencyMinimum;
+
 class KFolvoQuarixImporter {
  public:
   // Makes the handler (may be null) the active input handler of the progress relay.
@@ -29,6 +33,19 @@ class KFolvoQuarixImporter {
   virtual KFileIOResult Import(const wchar_t* fileName, KKey key, KInputHandlerOptions* options);
 
   // ---- import driver and model-file loading (ImportDriver.cpp, ModelLoading.cpp) ----
+  // Writes the model under m_targetKey.
+  void ImportModelFile(QMXAsmModelFile* modelFile);
+  // 1 with the loaded model file in the options' model file, else 3 (options untouched).
+  KFileIOResult LoadModelFile(const wchar_t* fileName, KInputHandlerOptions* options);
+  // Deletes a model file left to the caller and clears the caller's pointer; 0 when deleted.
+  static unsigned char ModelFileReleaseCallback(void** modelFile);
+  void ReportImportStart();
+  void ReportImportProgress();
+  void ReportImportEnd();
+  // Moves items far from the scene towards the origin after the walk.
+  void RecentreLargeCoordinates();
+  // Reads an earlier import's extracted translation below m_previousImportKey.
+  void ReadBackExtractedTranslation();
 
   // ---- model tree walk (ModelTreeWalk.cpp) ----
   void ImportProductOccurrence(const QMXAsmProductOccurrence* occurrence, QMXMiscCascadedAttributes* parentAttributes);
