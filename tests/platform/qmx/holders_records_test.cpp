@@ -115,6 +115,11 @@ std::vector<unsigned char> Prepared(const RecordCase& c, unsigned char fill) {
   return bytes;
 }
 
+template <class T>
+unsigned char& Byte(T& record, size_t offset) {
+  return reinterpret_cast<unsigned char*>(&record)[offset];
+}
+
 // Aligned storage for a record of any of these sizes.
 struct Buffer {
   alignas(8) unsigned char bytes[512];
@@ -228,10 +233,10 @@ class EntityControl : public ::testing::Test {
 TEST_F(EntityControl, MakesEntitiesOfAGivenTypeAndAddsRecordsToThem) {
   QMXMkpMarkupData markup{};
   markup.m_size = sizeof markup;
-  markup.m_opaque[0] = 1;
+  Byte(markup, 2) = 1;
   QMXMarkupDefinitionData definition{};
   definition.m_size = sizeof definition;
-  definition.m_opaque[0] = 2;
+  Byte(definition, 2) = 2;
   void* entity = nullptr;
   ASSERT_EQ(QMXStandInCreateEntity("QMXMkpMarkupGet", 10112, &markup, &entity), QMX_SUCCESS);
   ASSERT_EQ(QMXStandInCreateEntity("QMXMarkupDefinitionGet", 0, &definition, &entity), QMX_SUCCESS);
@@ -246,15 +251,15 @@ TEST_F(EntityControl, MakesEntitiesOfAGivenTypeAndAddsRecordsToThem) {
   gotDefinition.m_size = sizeof gotDefinition;
   ASSERT_EQ(QMXMkpMarkupGet(entity, &gotMarkup), QMX_SUCCESS);
   ASSERT_EQ(QMXMarkupDefinitionGet(entity, &gotDefinition), QMX_SUCCESS);
-  EXPECT_EQ(gotMarkup.m_opaque[0], 1);
-  EXPECT_EQ(gotDefinition.m_opaque[0], 2);
+  EXPECT_EQ(Byte(gotMarkup, 2), 1);
+  EXPECT_EQ(Byte(gotDefinition, 2), 2);
   EXPECT_EQ(QMXMkpMarkupGet(nullptr, &gotMarkup), QMX_SUCCESS);
   EXPECT_EQ(QMXMarkupDefinitionGet(nullptr, &gotDefinition), QMX_SUCCESS);
 
   // The entity holds no position record.
   QMXMDPosition2DData position{};
   position.m_size = sizeof position;
-  position.m_opaque[6] = 24;  // nested size word at 8
+  Byte(position, 8) = 24;  // nested size word
   EXPECT_EQ(QMXMDPosition2DGet(entity, &position), QMX_BAD_ENTITY);
 }
 

@@ -43,6 +43,12 @@ void* CreateEntity(const char* getName, const void* record) {
   return entity;
 }
 
+// One byte of a record, by its offset (the tests mark records in bytes that no size word uses).
+template <class T>
+unsigned char& Byte(T& record, size_t offset) {
+  return reinterpret_cast<unsigned char*>(&record)[offset];
+}
+
 // ---- spies --------------------------------------------------------------------------------
 
 struct SpiedCall {
@@ -115,7 +121,7 @@ class Holders : public ::testing::Test {
   static void* MakeLine(unsigned char marker) {
     QMXCrvLineData line;
     Query::PrepareQuarixRecord(line);
-    reinterpret_cast<unsigned char*>(&line)[199] = marker;
+    Byte(line, 199) = marker;
     void* entity = nullptr;
     EXPECT_EQ(QuarixFunctions.QMXCrvLineCreate(&line, &entity), QMX_SUCCESS);
     return entity;
@@ -125,7 +131,7 @@ class Holders : public ::testing::Test {
     Query::PrepareQuarixRecord(style);
     uint32_t index = 0;
     for (uint32_t i = 0; i < count; ++i) {
-      style.m_opaque[0] = static_cast<uint8_t>(i);
+      Byte(style, 2) = static_cast<unsigned char>(i);
       EXPECT_EQ(QuarixFunctions.QMXGlobalInsertGraphStyle(&style, &index), QMX_SUCCESS);
     }
     return index;
@@ -250,7 +256,7 @@ TEST_F(Holders, FetchesAndReleasesOnceThroughTheLibrary) {
     ASSERT_TRUE(line.m_valid);
     EXPECT_EQ(line.m_entity, entity);
     EXPECT_EQ(line.m_get, QuarixFunctions.QMXCrvLineGet);
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&line.m_record)[199], 0x5A);
+    EXPECT_EQ(Byte(line.m_record, 199), 0x5A);
     EXPECT_EQ(LiveGets(), 1u);
   }
   EXPECT_EQ(CallCount("QMXCrvLineGet"), 2u);
@@ -292,8 +298,8 @@ TEST_F(Holders, ReleaseInTheReverseOrderOfConstruction) {
     Query::CrvLine a(first);
     Query::CrvLine b(second);
     ASSERT_TRUE(a.m_valid && b.m_valid);
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&a.m_record)[199], 1);
-    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&b.m_record)[199], 2);
+    EXPECT_EQ(Byte(a.m_record, 199), 1);
+    EXPECT_EQ(Byte(b.m_record, 199), 2);
     firstRecord = &a.m_record;
     secondRecord = &b.m_record;
   }
@@ -325,7 +331,7 @@ TEST_F(Holders, ReleaseUsesTheFunctionTakenAtConstruction) {
 TEST_F(Holders, RecordsWithoutACreateFunctionOfTheirOwn) {
   QMXMDPosition2DData position;
   Query::PrepareQuarixRecord(position);
-  position.m_opaque[40] = 7;
+  Byte(position, 42) = 7;
   void* entity = CreateEntity("QMXMDPosition2DGet", &position);
   Query::MDPosition2D held(entity);
   ASSERT_TRUE(held.m_valid);
@@ -356,7 +362,7 @@ TEST_F(Holders, StyleNoneValueIs0xFFFFAndReleaseIs0xFFFFFFFF) {
   {
     Query::GraphStyle style(0xFFFE);
     ASSERT_TRUE(style.m_valid);
-    EXPECT_EQ(style.m_record.m_opaque[0], 0xFE);
+    EXPECT_EQ(Byte(style.m_record, 2), 0xFE);
   }
   ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].source, 0xFFFEu);
@@ -385,8 +391,8 @@ TEST_F(Holders, IndexHoldersSideBySideReleaseEachItsOwnRecordInReverse) {
     Query::GraphStyle a(0);
     Query::GraphStyle b(1);
     ASSERT_TRUE(a.m_valid && b.m_valid);
-    EXPECT_EQ(a.m_record.m_opaque[0], 0);
-    EXPECT_EQ(b.m_record.m_opaque[0], 1);
+    EXPECT_EQ(Byte(a.m_record, 2), 0);
+    EXPECT_EQ(Byte(b.m_record, 2), 1);
   }
   ASSERT_EQ(g_calls.size(), 4u);
   EXPECT_EQ(g_calls[2].record, g_calls[1].record);
