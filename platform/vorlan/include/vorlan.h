@@ -8,3 +8,4 @@
 #include "vorlan_search.h"
 #include "vorlan_space.h"
 #include "vorlan_includes.h"
+#include "vorlan_geometry.h"

@@ -72,6 +72,7 @@ KC_API void KC_Set_Modelling_Matrix(const float matrix[16]) {
     std::array<float, 16> m;
     for (int i = 0; i < 16; ++i) m[i] = matrix[i];
     s->modellingMatrix = m;
+    s->modellingMatrixDouble.reset();
 }
 
 KC_API void KC_Show_Modelling_Matrix(float matrix[16]) {
@@ -83,6 +84,8 @@ KC_API void KC_Show_Modelling_Matrix(float matrix[16]) {
 }
 
 KC_API void KC_UnSet_Modelling_Matrix(void) {
-    if (Segment* s = Database::Get().OpenSegment("KC_UnSet_Modelling_Matrix"))
+    if (Segment* s = Database::Get().OpenSegment("KC_UnSet_Modelling_Matrix")) {
         s->modellingMatrix.reset();
+        s->modellingMatrixDouble.reset();
+    }
 }

@@ -44,6 +44,7 @@ struct Segment : Item {
     OptionList renderingOptions;
     std::optional<std::string> handedness;
     std::optional<std::array<float, 16>> modellingMatrix;
+    std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;

@@ -67,6 +67,16 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         }
         Line(out, inner, text);
     }
+    if (modellingMatrixDouble) {
+        std::string text = "modelling matrix (double)";
+        for (int i = 0; i < 16; ++i) {
+            char number[40];
+            std::snprintf(number, sizeof number, "%s%.17g", (i % 4 == 0 && i > 0) ? " | " : " ",
+                          (*modellingMatrixDouble)[i]);
+            text += number;
+        }
+        Line(out, inner, text);
+    }
     ListLines(out, inner, "user option", userOptions);
     for (const auto& [index, bytes] : userData) {
         char head[64];

@@ -14,4 +14,9 @@ public:
     // Splits a path at its last '/' (or '\\'): the directory with its separator goes to the
     // second argument, the file name with its extension to the third. A null buffer is skipped.
     static void FindFileNameAndDirectory(const wchar_t* path, wchar_t* directory, wchar_t* fileName);
+
+    // Whether a matrix value keeps its meaning as a float: finite and small enough; translations
+    // (isTranslation) must also keep sub-centimetre steps, so their bound is lower.
+    static bool IsSafeForSinglePrecision(double value, bool isTranslation = false);
+    static bool IsSafeForSinglePrecision(int count, const double* values, bool isTranslation = false);
 };

@@ -1,0 +1,289 @@
+// Geometry items of a segment and the matrix calls beside them. Items print their points with
+// four decimals so that a dump compares equal across compilers and optimisation levels.
+#include "database.h"
+#include "vorlan_geometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vorlan {
+namespace {
+
+std::string Number(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    if (std::strcmp(text, "-0.0000") == 0) return "0.0000";
+    return text;
+}
+
+std::string Numbers(const float* values, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? " " : "") + Number(values[i]);
+    return out;
+}
+
+void Line(std::string& out, int depth, const std::string& text) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += text;
+    out += '\n';
+}
+
+struct Shell : Item {
+    std::vector<float> points;
+    std::vector<int> faces;
+    std::vector<float> normals;      // 3 per vertex when set
+    std::vector<float> parameters;   // width per vertex when set
+    int parameterWidth = 0;
+    std::vector<float> colors;       // 3 per vertex when set
+    std::string colorType;
+
+    int PointCount() const { return static_cast<int>(points.size() / 3); }
+    const char* TypeWord() const override { return "shell"; }
+    void Dump(const Database&, std::string& out, int depth) const override {
+        int faceCount = 0;
+        for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++faceCount;
+        Line(out, depth, "shell " + std::to_string(PointCount()) + " points " + std::to_string(faceCount) + " faces");
+        for (int v = 0; v < PointCount(); ++v) {
+            std::string text = "vertex " + Numbers(&points[3 * v], 3);
+            if (!normals.empty()) text += " normal " + Numbers(&normals[3 * v], 3);
+            if (parameterWidth > 0) text += " parameter " + Numbers(&parameters[static_cast<size_t>(parameterWidth) * v], parameterWidth);
+            if (!colors.empty()) text += " " + colorType + " color " + Numbers(&colors[3 * v], 3);
+            Line(out, depth + 1, text);
+        }
+        for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) {
+            std::string text = "face";
+            for (int k = 1; k <= faces[i]; ++k) text += " " + std::to_string(faces[i + k]);
+            Line(out, depth + 1, text);
+        }
+    }
+    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
+    }
+};
+
+struct Polyline : Item {
+    std::vector<double> points;
+    bool doublePrecision = false;
+    const char* TypeWord() const override { return "polyline"; }
+    void Dump(const Database&, std::string& out, int depth) const override {
+        std::string text = doublePrecision ? "polyline (double)" : "polyline";
+        for (size_t i = 0; i + 2 < points.size(); i += 3)
+            text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
+        Line(out, depth, text);
+    }
+    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3)
+            out.push_back({float(points[i]), float(points[i + 1]), float(points[i + 2])});
+    }
+};
+
+struct Marker : Item {
+    double at[3] = {0, 0, 0};
+    const char* TypeWord() const override { return "marker"; }
+    void Dump(const Database&, std::string& out, int depth) const override {
+        Line(out, depth, "marker " + Number(at[0]) + " " + Number(at[1]) + " " + Number(at[2]));
+    }
+    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
+        out.push_back({float(at[0]), float(at[1]), float(at[2])});
+    }
+};
+
+KKey Add(const char* caller, std::unique_ptr<Item> item) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment(caller);
+    if (!s) return -1;
+    return db.AddItem(*s, std::move(item)).key;
+}
+
+// The shell a vertex call names, and the range it writes; null (with an error) when either is bad.
+Shell* ShellRange(KKey key, int offset, int count, const void* values, const char* caller) {
+    Database& db = Database::Get();
+    Shell* shell = dynamic_cast<Shell*>(db.FindItem(key));
+    if (!shell) {
+        db.Error(std::string(caller) + ": not a shell");
+        return nullptr;
+    }
+    if (offset < 0 || count < 0 || offset + count > shell->PointCount() || (count > 0 && !values)) {
+        db.Error(std::string(caller) + ": vertex range outside the shell");
+        return nullptr;
+    }
+    return shell;
+}
+
+template <class T>
+void SetVertexValues(std::vector<float>& target, size_t width, int points, int offset, int count, const T* values) {
+    if (target.empty()) target.assign(width * static_cast<size_t>(points), 0.0f);
+    for (size_t i = 0; i < width * static_cast<size_t>(count); ++i)
+        target[width * static_cast<size_t>(offset) + i] = static_cast<float>(values[i]);
+}
+
+using DMatrix = std::array<double, 16>;
+constexpr DMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+DMatrix Multiply(const DMatrix& a, const DMatrix& b) {
+    DMatrix out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
+    return out;
+}
+
+// Appends in the precision the segment already has; a double call makes it double.
+void Append(const DMatrix& m, bool doublePrecision, const char* caller) {
+    Segment* s = Database::Get().OpenSegment(caller);
+    if (!s) return;
+    DMatrix current = kIdentity;
+    if (s->modellingMatrixDouble) current = *s->modellingMatrixDouble;
+    else if (s->modellingMatrix)
+        for (int i = 0; i < 16; ++i) current[i] = (*s->modellingMatrix)[i];
+    const DMatrix product = Multiply(current, m);
+    if (doublePrecision || s->modellingMatrixDouble) {
+        s->modellingMatrixDouble = product;
+        s->modellingMatrix.reset();
+    } else {
+        std::array<float, 16> single;
+        for (int i = 0; i < 16; ++i) single[i] = static_cast<float>(product[i]);
+        s->modellingMatrix = single;
+    }
+}
+
+DMatrix Scale(double x, double y, double z) {
+    DMatrix m = kIdentity;
+    m[0] = x;
+    m[5] = y;
+    m[10] = z;
+    return m;
+}
+
+template <class T>
+void Cross(const T* a, const T* b, T* out) {
+    if (!a || !b || !out) return;
+    const T x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+}  // namespace
+}  // namespace vorlan
+
+using namespace vorlan;
+
+KC_API KKey KC_Insert_Shell(int pointCount, const float* points, int faceListLength, const int* faceList) {
+    Database& db = Database::Get();
+    if (pointCount < 0 || faceListLength < 0 || (pointCount > 0 && !points) || (faceListLength > 0 && !faceList)) {
+        db.Error("KC_Insert_Shell: bad counts");
+        return -1;
+    }
+    for (int i = 0; i < faceListLength; i += faceList[i] + 1) {
+        if (faceList[i] < 1 || i + faceList[i] >= faceListLength) {
+            db.Error("KC_Insert_Shell: face list runs past its end");
+            return -1;
+        }
+        for (int k = 1; k <= faceList[i]; ++k)
+            if (faceList[i + k] < 0 || faceList[i + k] >= pointCount) {
+                db.Error("KC_Insert_Shell: vertex number outside the points");
+                return -1;
+            }
+    }
+    auto shell = std::make_unique<Shell>();
+    shell->points.assign(points, points + 3 * static_cast<size_t>(pointCount));
+    shell->faces.assign(faceList, faceList + faceListLength);
+    return Add("KC_Insert_Shell", std::move(shell));
+}
+
+KC_API void KC_MSet_Vertex_Normals(KKey key, int offset, int count, const float* normals) {
+    if (Shell* s = ShellRange(key, offset, count, normals, "KC_MSet_Vertex_Normals"))
+        SetVertexValues(s->normals, 3, s->PointCount(), offset, count, normals);
+}
+
+KC_API void KC_MSet_Vertex_Parameters(KKey key, int offset, int count, int width, const float* parameters) {
+    Shell* s = ShellRange(key, offset, count, parameters, "KC_MSet_Vertex_Parameters");
+    if (!s) return;
+    if (width < 1 || (s->parameterWidth != 0 && s->parameterWidth != width)) {
+        Database::Get().Error("KC_MSet_Vertex_Parameters: bad width");
+        return;
+    }
+    s->parameterWidth = width;
+    SetVertexValues(s->parameters, static_cast<size_t>(width), s->PointCount(), offset, count, parameters);
+}
+
+KC_API void KC_MSet_Vertex_Colors_By_Value(KKey key, const char* type, int offset, const char* space, int count, const float* values) {
+    Shell* s = ShellRange(key, offset, count, values, "KC_MSet_Vertex_Colors_By_Value");
+    if (!s) return;
+    if (!space || std::strcmp(space, "rgb") != 0) {
+        Database::Get().Error("KC_MSet_Vertex_Colors_By_Value: only rgb is known");
+        return;
+    }
+    s->colorType = type ? type : "";
+    SetVertexValues(s->colors, 3, s->PointCount(), offset, count, values);
+}
+
+namespace {
+template <class T>
+KKey InsertPolyline(int count, const T* points, bool doublePrecision, const char* caller) {
+    if (count < 0 || (count > 0 && !points)) {
+        Database::Get().Error(std::string(caller) + ": bad point count");
+        return -1;
+    }
+    auto line = std::make_unique<Polyline>();
+    line->doublePrecision = doublePrecision;
+    line->points.assign(points, points + 3 * static_cast<size_t>(count));
+    return Add(caller, std::move(line));
+}
+}  // namespace
+
+KC_API KKey KC_Insert_Polyline(int count, const float* points) {
+    return InsertPolyline(count, points, false, "KC_Insert_Polyline");
+}
+KC_API KKey KC_DInsert_Polyline(int count, const double* points) {
+    return InsertPolyline(count, points, true, "KC_DInsert_Polyline");
+}
+
+KC_API KKey KC_Insert_Marker(double x, double y, double z) {
+    auto marker = std::make_unique<Marker>();
+    marker->at[0] = x;
+    marker->at[1] = y;
+    marker->at[2] = z;
+    return Add("KC_Insert_Marker", std::move(marker));
+}
+
+KC_API void KC_DSet_Modelling_Matrix(const double matrix[16]) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_DSet_Modelling_Matrix");
+    if (!s) return;
+    if (!matrix) {
+        db.Error("KC_DSet_Modelling_Matrix: no matrix");
+        return;
+    }
+    DMatrix m;
+    for (int i = 0; i < 16; ++i) m[i] = matrix[i];
+    s->modellingMatrixDouble = m;
+    s->modellingMatrix.reset();
+}
+
+KC_API void KC_Append_Modelling_Matrix(const float matrix[16]) {
+    if (!matrix) return;
+    DMatrix m;
+    for (int i = 0; i < 16; ++i) m[i] = matrix[i];
+    Append(m, false, "KC_Append_Modelling_Matrix");
+}
+KC_API void KC_DAppend_Modelling_Matrix(const double matrix[16]) {
+    if (!matrix) return;
+    DMatrix m;
+    for (int i = 0; i < 16; ++i) m[i] = matrix[i];
+    Append(m, true, "KC_DAppend_Modelling_Matrix");
+}
+KC_API void KC_Scale_Object(double x, double y, double z) { Append(Scale(x, y, z), false, "KC_Scale_Object"); }
+KC_API void KC_DScale_Object(double x, double y, double z) { Append(Scale(x, y, z), true, "KC_DScale_Object"); }
+KC_API void KC_DTranslate_Object(double x, double y, double z) {
+    DMatrix m = kIdentity;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    Append(m, true, "KC_DTranslate_Object");
+}
+
+KC_API void KC_Compute_Cross_Product(const float a[3], const float b[3], float out[3]) { Cross(a, b, out); }
+KC_API void KC_DCompute_Cross_Product(const double a[3], const double b[3], double out[3]) { Cross(a, b, out); }
