@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "EntityReferences.h"
 #include "QMXLIBS.h"
+#include "UnicodeTextFwd.h"
 #include "VArray.h"
 #include "VHash.h"
 #include "VHashTable.h"
@@ -49,7 +53,24 @@ class KFolvoQuarixImporter {
 
   // ---- model tree walk (ModelTreeWalk.cpp) ----
   void ImportProductOccurrence(const QMXAsmProductOccurrence* occurrence, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportOccurrencePart(const QMXAsmProductOccurrenceData& record, QMXMiscCascadedAttributes* attributes);
+  void ImportOccurrenceChildren(const QMXAsmProductOccurrenceData* record, QMXMiscCascadedAttributes* attributes);
+  void ImportPart(const QMXAsmPartDefinition* part, QMXMiscCascadedAttributes* parentAttributes);
+  // Mode 0 follows the prototype chain, mode 1 the prototypes' external data.
+  bool ImportPartPrototype(const QMXAsmProductOccurrence* prototype, QMXMiscCascadedAttributes* attributes, int mode);
+  bool ImportOccurrencePrototype(const QMXAsmProductOccurrence* prototype, QMXMiscCascadedAttributes* attributes);
+  void ImportPrototypeAnnotationsAndViews(const QMXAsmProductOccurrenceData& record, KKey key, EntityReferenceList* list);
+  void CollectEntityReferences(EntityReferenceList& list, const QMXAsmProductOccurrenceData& record);
+  static int IndexOfEntity(EntityReferenceList& list, const QMXEntity* entity);
+  static bool IsEntityRemoved(EntityReferenceList& list, const QMXEntity* entity);
+  void SetNameUserData(const QMXEntity* entity, const K_UTF8& defaultText);
   void SetRootBaseNameUserData(const QMXEntity* entity);
+  // A new "model_include" segment named from the format, included into the open segment and
+  // opened; the include's key goes to `include`.
+  KKey OpenPrototypeSegment(const char* format, KKey& include);
+  // Entities that the walk is inside of, by kind, so that a model that refers to itself ends
+  // the branch instead of recursing without end.
+  std::set<std::pair<int, const void*>> m_walkActive;
 
   // ---- representation items, transformations, shell tessellation
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----
@@ -65,6 +86,7 @@ class KFolvoQuarixImporter {
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
   void ImportView(const QMXEntity* view, KKey key);
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  void ImportDrawingModel(const QMXDrawingModel* model, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
 
   // An item translation recorded in single precision, for the re-centring after the walk.
   struct TranslatedItem {

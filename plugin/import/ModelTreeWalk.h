@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "EntityReferences.h"
 #include "QMXLIBS.h"
 #include "VHash.h"
 
@@ -10,5 +11,43 @@
 std::uint32_t CountOccurrences(const QMXAsmProductOccurrence* occurrence, VHash<const void*, std::uintptr_t>& memo);
 // Number of drawing views that the walk will import below an occurrence.
 std::uint32_t CountDrawingViews(const QMXAsmProductOccurrence* occurrence);
+// Drawing views with content in the drawing models of a part.
+std::uint32_t CountPartDrawingViews(const QMXAsmPartDefinition* part);
 // Whether any part reachable from the occurrence has drawing models.
 bool ContainsDrawingModels(const QMXAsmProductOccurrence* occurrence);
+bool HasDrawingModels(const QMXAsmPartDefinition* part);
+
+// The occurrence's own external data, else the first one up its prototype chain; null for none.
+const QMXAsmProductOccurrence* FindExternalData(const QMXAsmProductOccurrenceData& record);
+// The occurrence's own location, else its prototype chain's, else its external data's.
+const QMXEntity* FindLocation(const QMXAsmProductOccurrenceData& record);
+
+// Layer, style and behaviour of an entity's graphics (each output may be null); the defaults
+// 0xFFFF, 0xFFFF and 1 when it has none.
+void GetGraphicsFlags(const QMXEntity* entity, std::uint32_t* layer, std::uint32_t* style, std::uint16_t* behaviour);
+
+// Makes a cascaded-attributes object on top of the parent's, pushes the entity (or a tessellated
+// face of an item) onto it and reads its data; the data record is prepared here. The object is
+// made even when a later step fails; free both with DeleteCascadedAttributes.
+QMXStatus PushEntityAttributes(const QMXEntity* entity, const QMXMiscCascadedAttributes* parent,
+                               QMXMiscCascadedAttributes** object, QMXMiscCascadedAttributesData* data);
+QMXStatus PushTessFaceAttributes(const QMXRiRepresentationItem* item, const QMXTessBase* tessellation,
+                                 const QMXTessFaceData* face, std::uint32_t faceIndex,
+                                 const QMXMiscCascadedAttributes* parent, QMXMiscCascadedAttributes** object,
+                                 QMXMiscCascadedAttributesData* data);
+// Deletes the object and then releases the data it was read into (status 0 of the push's read).
+void DeleteCascadedAttributes(QMXMiscCascadedAttributes* object, QMXMiscCascadedAttributesData* data, bool dataRead);
+
+// An occurrence's or part's cascaded attributes for the length of one step.
+class ScopedCascadedAttributes {
+ public:
+  ScopedCascadedAttributes(const QMXEntity* entity, const QMXMiscCascadedAttributes* parent);
+  ~ScopedCascadedAttributes();
+  ScopedCascadedAttributes(const ScopedCascadedAttributes&) = delete;
+  ScopedCascadedAttributes& operator=(const ScopedCascadedAttributes&) = delete;
+
+  QMXMiscCascadedAttributes* m_object = nullptr;
+  QMXMiscCascadedAttributesData m_data{};
+  QMXStatus m_status = QMX_ERROR;
+  bool m_dataRead = false;
+};

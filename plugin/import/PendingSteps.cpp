@@ -10,3 +10,4 @@ void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
+void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}

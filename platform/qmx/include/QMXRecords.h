@@ -166,12 +166,9 @@ QMX_SIZED_RECORD(QMXDrawingBlockOperatorData, 64);
 QMX_SIZED_RECORD(QMXDrawingClipFrameData, 80);          // 16: 56; 24: 24; 48: 24
 QMX_SIZED_RECORD(QMXDrawingCurveData, 48);              // 16: 24
 QMX_SIZED_RECORD(QMXDrawingFilledAreaData, 32);
-QMX_SIZED_RECORD(QMXDrawingModelData, 24);
 QMX_SIZED_RECORD(QMXDrawingPictureData, 56);            // 8: 24; 32: 24
-QMX_SIZED_RECORD(QMXDrawingSheetData, 120);             // 16: 24; 40: 24
 QMX_SIZED_RECORD(QMXDrawingSheetFormatData, 40);        // 16: 24
 QMX_SIZED_RECORD(QMXDrawingVerticesData, 16);
-QMX_SIZED_RECORD(QMXDrawingViewData, 136);              // 16: 24; 40: 24
 QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
 QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);

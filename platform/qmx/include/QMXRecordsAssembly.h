@@ -167,3 +167,87 @@ QMX_STATIC_ASSERT(sizeof(struct QMXMiscCascadedAttributesData) == 64, "cascaded 
 QMX_STATIC_ASSERT(offsetof(struct QMXMiscCascadedAttributesData, m_shown) == 2, "shown");
 QMX_STATIC_ASSERT(offsetof(struct QMXMiscCascadedAttributesData, m_style) == 8, "style");
 QMX_STATIC_ASSERT(sizeof(QMXGraphStyleData) == 48, "nested style record");
+
+// 2D drawings as far as the assembly reaches them: a part's drawing models hold sheets, a
+// sheet holds views, and a view places blocks on its sheet.
+
+// Point or size on a sheet (nested record, size word 24).
+typedef struct QMXDrawingPointData {
+  uint16_t m_size;  // 24
+  uint8_t m_reserved[6];
+  double m_x;
+  double m_y;
+} QMXDrawingPointData;
+QMX_STATIC_ASSERT(sizeof(QMXDrawingPointData) == 24, "drawing point record");
+
+struct QMXDrawingModelData {
+  uint16_t m_size;                 // 0: 24
+  uint8_t m_reserved0[2];          // 2
+  uint32_t m_sheetCount;           // 4
+  QMXDrawingSheet** m_sheets;      // 8
+  uint8_t m_reserved1[8];          // 16
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingModelData) == 24, "drawing model record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingModelData, m_sheetCount) == 4, "sheet count");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingModelData, m_sheets) == 8, "sheets");
+
+struct QMXDrawingSheetData {
+  uint16_t m_size;                        // 0: 120
+  uint8_t m_reserved0[6];                 // 2
+  QMXDrawingSheetFormat* m_format;        // 8
+  QMXDrawingPointData m_sheetSize;        // 16: 24 (width at 24, height at 32)
+  QMXDrawingPointData m_referencePoint;   // 40: 24 (x at 48, y at 56)
+  double m_scale;                         // 64
+  uint8_t m_hasFormat;                    // 72
+  uint8_t m_reserved1;                    // 73
+  uint16_t m_firstStyleIndex;             // 74
+  uint16_t m_secondStyleIndex;            // 76
+  uint8_t m_reserved2[2];                 // 78
+  QMXEntity* m_firstBlock;                // 80
+  uint32_t m_blockCount;                  // 88
+  uint8_t m_reserved3[4];                 // 92
+  QMXEntity** m_blocks;                   // 96
+  uint32_t m_viewCount;                   // 104
+  uint8_t m_reserved4[4];                 // 108
+  QMXDrawingView** m_views;               // 112
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingSheetData) == 120, "drawing sheet record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_format) == 8, "format");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_sheetSize) == 16, "sheet size");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_sheetSize.m_x) == 24, "width");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_referencePoint) == 40, "reference");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_referencePoint.m_y) == 56, "reference y");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_scale) == 64, "scale");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_hasFormat) == 72, "has format");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_firstStyleIndex) == 74, "first style");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_secondStyleIndex) == 76, "second style");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_firstBlock) == 80, "first block");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_blockCount) == 88, "block count");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_blocks) == 96, "blocks");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_viewCount) == 104, "view count");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetData, m_views) == 112, "views");
+
+struct QMXDrawingViewData {
+  uint16_t m_size;                        // 0: 136
+  uint8_t m_reserved0[6];                 // 2
+  QMXDrawingClipFrame* m_clipFrame;       // 8
+  QMXDrawingPointData m_origin;           // 16: 24 (x at 24, y at 32)
+  QMXDrawingPointData m_offset;           // 40: 24 (x at 48, y at 56)
+  double m_scale;                         // 64
+  double m_angle;                         // 72
+  uint8_t m_reserved1[16];                // 80
+  QMXEntity* m_firstBlock;                // 96
+  uint32_t m_blockCount;                  // 104
+  uint8_t m_reserved2[4];                 // 108
+  QMXEntity** m_blocks;                   // 112
+  uint8_t m_reserved3[16];                // 120
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingViewData) == 136, "drawing view record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_clipFrame) == 8, "clip frame");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_origin) == 16, "origin");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_offset) == 40, "offset");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_scale) == 64, "scale");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_angle) == 72, "angle");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_firstBlock) == 96, "first block");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blockCount) == 104, "block count");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blocks) == 112, "blocks");
