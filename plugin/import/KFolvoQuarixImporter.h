@@ -76,6 +76,26 @@ class KFolvoQuarixImporter {
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----
   void ImportRepresentationItem(const QMXRiRepresentationItem* item, QMXMiscCascadedAttributes* parentAttributes);
   void ApplyTransformation(const QMXEntity* transformation);
+  void ApplyCoordinateSystem(const QMXRiCoordinateSystem* coordinateSystem);
+  void SetCartesianMatrix(const QMXMiscCartesianTransformationData& record);
+  void ImportTessellation(const QMXTessBase* tessellation, const QMXRiRepresentationItem* item, QMXMiscCascadedAttributes* attributes);
+  void ImportWireTessellation(const QMXTess3DWire* tessellation, const QMXRiRepresentationItem* item, QMXMiscCascadedAttributes* attributes, const QMXTessBaseData& base);
+  void ImportShellTessellation(const QMXTess3D* tessellation, const QMXRiRepresentationItem* item, QMXMiscCascadedAttributes* attributes, const QMXTessBaseData& base);
+  void ImportTessellationFace(struct ShellFaceContext& context, std::uint32_t index);
+  // The item's cascaded style and its line pattern on the open segment.
+  void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
+  // Steps of later work that the items call (PendingSteps.cpp).
+  void CaptureBrepModel(const QMXRiRepresentationItem* item);
+  void ApplyCascadedStyle(const QMXMiscCascadedAttributesData& data);
+  void ApplyLinePattern(const QMXGraphStyleData& style);
+  void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
+  static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
+  // Parts of the file that were dropped because they index outside their arrays, or could not be read.
+  std::uint32_t m_failedFaces = 0;
+  std::uint32_t m_failedWires = 0;
+  std::uint32_t m_failedTransformations = 0;
+  // The last opaque face handle given out; handles stay distinct across items and imports.
+  std::uintptr_t m_lastFaceHandle = 0;
 
   // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void DefineTextures();

@@ -1,0 +1,472 @@
+// 3D tessellations of representation items as kit shells: one "Shell %05d" segment per face,
+// vertices shared within a face where normal, texture and colour agree, edges as polylines
+// (registered with the B-rep topology when the item has one).
+#include "ShellTessellation.h"
+
+#include <cmath>
+
+#include "BREP_Topology.h"
+#include "FormattedText.h"
+#include "KFolvoQuarixImporter.h"
+#include "ModelTreeWalk.h"
+#include "ProgressRelay.h"
+#include "QuarixBinding.h"
+#include "VListFunctions.h"
+
+namespace {
+
+constexpr float kColorScale = 0.003921569f;  // 1/255
+constexpr double kZeroLength = 1e-30;
+
+void Normalise(float* v) {
+  const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  for (int c = 0; c < 3; ++c) v[c] = length > kZeroLength ? static_cast<float>(v[c] / length) : 0.0f;
+}
+
+float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+bool ColorsEqual(const float* a, const float* b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+// Reads one vertex of the stream; `sharedNormal` (>= 0) stands for the normal index of a
+// layout that gives it once. False for an index outside its array or a stream that ends.
+bool ReadVertex(StreamCursor& cursor, bool textured, std::int64_t sharedNormal, const TessSource& source,
+                const FaceBuilder& face, TessVertex& vertex) {
+  const std::uint64_t width = (textured ? cursor.textureWidth : 0u) + (sharedNormal < 0 ? 2u : 1u);
+  if (cursor.position > cursor.indexCount || cursor.indexCount - cursor.position < width) return false;
+  const std::uint32_t* at = cursor.indexes + cursor.position;
+  cursor.position += width;
+  vertex = TessVertex{};
+  if (sharedNormal < 0) {
+    vertex.normal = *at++ / 3;
+  } else {
+    vertex.normal = sharedNormal;
+  }
+  if (source.hasNormals && vertex.normal >= source.NormalCount()) return false;
+  if (textured && cursor.textureWidth > 0) {
+    vertex.texture = *at;
+    if (static_cast<std::uint64_t>(vertex.texture) + 1 >= source.textures.size()) return false;
+    at += cursor.textureWidth;
+  }
+  vertex.point = *at / 3;
+  if (vertex.point >= source.PointCount()) return false;
+  if (!face.faceColors.empty()) {
+    vertex.color = static_cast<std::int64_t>(cursor.colorIndex);
+    if (cursor.colorIndex >= face.faceColors.size() / 4) return false;
+  }
+  return true;
+}
+
+// The normal index that a shared-normal layout gives before its vertices.
+bool ReadSharedNormal(StreamCursor& cursor, const TessSource& source, std::int64_t& normal) {
+  if (cursor.position >= cursor.indexCount) return false;
+  normal = cursor.indexes[cursor.position++] / 3;
+  return !source.hasNormals || normal < source.NormalCount();
+}
+
+bool ReadSize(StreamCursor& cursor, std::uint32_t& size) {
+  if (cursor.sizePosition >= cursor.sizeCount) return false;
+  size = cursor.sizes[cursor.sizePosition++];
+  return true;
+}
+
+// Reads the n vertices of a fan or strip (colours base + k), checking first that the stream
+// holds them.
+bool ReadRun(StreamCursor& cursor, std::uint32_t n, bool textured, bool shared, const TessSource& source,
+             const FaceBuilder& face, std::vector<TessVertex>& run) {
+  const std::uint64_t width = (textured ? cursor.textureWidth : 0u) + (shared ? 1u : 2u);
+  const std::uint64_t needed = std::uint64_t(n) * width + (shared ? 1u : 0u);
+  if (cursor.position > cursor.indexCount || cursor.indexCount - cursor.position < needed) return false;
+  std::int64_t normal = -1;
+  if (shared && !ReadSharedNormal(cursor, source, normal)) return false;
+  run.resize(n);
+  const std::uint64_t base = cursor.colorIndex;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    cursor.colorIndex = base + k;
+    if (!ReadVertex(cursor, textured, normal, source, face, run[k])) return false;
+  }
+  cursor.colorIndex = base + n;
+  return true;
+}
+
+int TextureWidth(bool textured, const StreamCursor& cursor) { return textured && cursor.textureWidth > 0 ? 2 : 0; }
+
+// Fans and strips share everything but the triangles they cut from a run.
+template <class Cut>
+bool ExpandRuns(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source, float creaseCosine,
+                FaceBuilder& face, Cut cut) {
+  std::uint32_t runs = 0;
+  if (!ReadSize(cursor, runs)) return false;
+  std::vector<TessVertex> run;
+  for (std::uint32_t r = 0; r < runs; ++r) {
+    std::uint32_t n = 0;
+    if (!ReadSize(cursor, n)) return false;
+    const bool shared = oneNormal && (n & QMX_FACE_SHARED_NORMAL) != 0;
+    if (oneNormal) n &= ~QMX_FACE_SHARED_NORMAL;
+    if (!ReadRun(cursor, n, textured, shared, source, face, run)) return false;
+    for (std::uint32_t k = 0; k + 2 < n; ++k) {
+      TessVertex triangle[3];
+      cut(run, k, triangle);
+      AddTriangle(triangle, source, creaseCosine, TextureWidth(textured, cursor), face);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void FaceBuilder::Clear() {
+  points.clear();
+  faceList.clear();
+  normals.clear();
+  parameters.clear();
+  hasParameters = false;
+  colors.clear();
+  useCount.clear();
+  faceColors.clear();
+  nextVertex.clear();
+  for (std::uint32_t point : touched) firstVertex[point] = -1;
+  touched.clear();
+}
+
+void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, float creaseCosine, int textureWidth,
+                 FaceBuilder& face) {
+  face.faceList.push_back(3);
+  for (const TessVertex& vertex : vertices) {
+    const float* normal = source.hasNormals ? &source.normals[3 * vertex.normal] : nullptr;
+    const float* texture = textureWidth > 0 ? &source.textures[vertex.texture] : nullptr;
+    const float* color = vertex.color >= 0 ? &face.faceColors[4 * vertex.color] : nullptr;
+    int reuse = -1;
+    int last = -1;
+    for (int v = face.firstVertex[vertex.point]; v >= 0; last = v, v = face.nextVertex[v]) {
+      if (normal && Dot(normal, &face.normals[3 * v]) < creaseCosine) continue;
+      if (texture && (texture[0] != face.parameters[2 * v] || texture[1] != face.parameters[2 * v + 1])) continue;
+      if (color && !ColorsEqual(color, &face.colors[4 * v])) continue;
+      reuse = v;
+      break;
+    }
+    if (reuse >= 0) {
+      face.faceList.push_back(reuse);
+      const float count = static_cast<float>(++face.useCount[reuse]);
+      if (normal) {
+        float* blended = &face.normals[3 * reuse];
+        for (int c = 0; c < 3; ++c) blended[c] = ((count - 1) / count) * blended[c] + (1 / count) * normal[c];
+        Normalise(blended);
+      }
+      continue;
+    }
+    // Walk to the chain's end again only when the chain was empty (last stays -1 then).
+    const int made = face.VertexCount();
+    face.points.insert(face.points.end(), &source.points[3 * vertex.point], &source.points[3 * vertex.point] + 3);
+    face.faceList.push_back(made);
+    if (normal) face.normals.insert(face.normals.end(), normal, normal + 3);
+    else face.normals.insert(face.normals.end(), 3, 0.0f);
+    if (texture) {
+      face.parameters.insert(face.parameters.end(), texture, texture + 2);
+      face.hasParameters = true;
+    } else {
+      face.parameters.insert(face.parameters.end(), 2, 0.0f);
+    }
+    if (color) face.colors.insert(face.colors.end(), color, color + 4);
+    else face.colors.insert(face.colors.end(), {0.0f, 0.0f, 0.0f, 1.0f});
+    face.useCount.push_back(1);
+    face.nextVertex.push_back(-1);
+    if (last >= 0) {
+      face.nextVertex[last] = made;
+    } else {
+      face.firstVertex[vertex.point] = made;
+      face.touched.push_back(vertex.point);
+    }
+  }
+}
+
+bool ExpandTriangles(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source,
+                     float creaseCosine, FaceBuilder& face) {
+  std::uint32_t triangles = 0;
+  if (!ReadSize(cursor, triangles)) return false;
+  for (std::uint32_t t = 0; t < triangles; ++t) {
+    std::int64_t normal = -1;
+    if (oneNormal && !ReadSharedNormal(cursor, source, normal)) return false;
+    TessVertex triangle[3];
+    for (TessVertex& vertex : triangle) {
+      if (!ReadVertex(cursor, textured, normal, source, face, vertex)) return false;
+      if (!face.faceColors.empty()) ++cursor.colorIndex;
+    }
+    AddTriangle(triangle, source, creaseCosine, TextureWidth(textured, cursor), face);
+  }
+  return true;
+}
+
+bool ExpandFans(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source, float creaseCosine,
+                FaceBuilder& face) {
+  return ExpandRuns(cursor, oneNormal, textured, source, creaseCosine, face,
+                    [](const std::vector<TessVertex>& run, std::uint32_t k, TessVertex (&out)[3]) {
+                      out[0] = run[0];
+                      out[1] = run[k + 1];
+                      out[2] = run[k + 2];
+                    });
+}
+
+bool ExpandStrips(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source,
+                  float creaseCosine, FaceBuilder& face) {
+  return ExpandRuns(cursor, oneNormal, textured, source, creaseCosine, face,
+                    [](const std::vector<TessVertex>& run, std::uint32_t k, TessVertex (&out)[3]) {
+                      const bool odd = (k & 1u) != 0;
+                      out[0] = run[odd ? k + 2 : k];
+                      out[1] = run[k + 1];
+                      out[2] = run[odd ? k : k + 2];
+                    });
+}
+
+bool ExpandFace(const QMXTessFaceData& record, const QMXTess3DData& tessellation, const TessSource& source,
+                float creaseCosine, FaceBuilder& face) {
+  // Colours of the face's stream entries, RGBA; alpha 1 for three-byte colours.
+  if (record.m_colors != nullptr && record.m_colorByteCount > 0) {
+    const std::uint32_t stride = record.m_colorsHaveAlpha ? 4 : 3;
+    const std::uint32_t count = record.m_colorByteCount / stride;
+    face.faceColors.resize(std::size_t(count) * 4);
+    for (std::uint32_t i = 0; i < count; ++i)
+      for (std::uint32_t c = 0; c < 4; ++c)
+        face.faceColors[4 * i + c] = c < stride ? record.m_colors[stride * i + c] * kColorScale : 1.0f;
+  }
+  StreamCursor cursor;
+  cursor.indexes = tessellation.m_triangulatedIndexes;
+  cursor.indexCount = tessellation.m_triangulatedIndexes ? tessellation.m_triangulatedCount : 0;
+  cursor.position = record.m_triangulatedStart;
+  cursor.sizes = record.m_sizes;
+  cursor.sizeCount = record.m_sizes ? record.m_sizeCount : 0;
+  cursor.textureWidth = record.m_texturesPerVertex;
+  enum Primitive { kTriangles, kFans, kStrips };
+  struct Variant {
+    std::uint16_t flag;
+    Primitive primitive;
+    bool oneNormal;
+    bool textured;
+  };
+  static constexpr Variant kVariants[] = {
+      {QMX_FACE_TRIANGLE, kTriangles, false, false},
+      {QMX_FACE_FAN, kFans, false, false},
+      {QMX_FACE_STRIPE, kStrips, false, false},
+      {QMX_FACE_TRIANGLE_ONE_NORMAL, kTriangles, true, false},
+      {QMX_FACE_FAN_ONE_NORMAL, kFans, true, false},
+      {QMX_FACE_STRIPE_ONE_NORMAL, kStrips, true, false},
+      {QMX_FACE_TRIANGLE_TEXTURE, kTriangles, false, true},
+      {QMX_FACE_FAN_TEXTURE, kFans, false, true},
+      {QMX_FACE_STRIPE_TEXTURE, kStrips, false, true},
+      {QMX_FACE_TRIANGLE_ONE_NORMAL_TEXTURE, kTriangles, true, true},
+      {QMX_FACE_FAN_ONE_NORMAL_TEXTURE, kFans, true, true},
+      {QMX_FACE_STRIPE_ONE_NORMAL_TEXTURE, kStrips, true, true},
+  };
+  using Expand = bool (*)(StreamCursor&, bool, bool, const TessSource&, float, FaceBuilder&);
+  static constexpr Expand kExpand[] = {ExpandTriangles, ExpandFans, ExpandStrips};
+  for (const Variant& variant : kVariants)
+    if ((record.m_variants & variant.flag) != 0 &&
+        !kExpand[variant.primitive](cursor, variant.oneNormal, variant.textured, source, creaseCosine, face))
+      return false;
+  return true;
+}
+
+// What every face of one item's tessellation shares.
+struct ShellFaceContext {
+  const QMXTess3D* tessellationEntity;
+  const QMXRiRepresentationItem* item;
+  QMXMiscCascadedAttributes* attributes;
+  const QMXTess3DData& tessellation;
+  const TessSource& source;
+  FaceBuilder face;
+  std::vector<float> edgePoints;
+  bool withTopology;
+  KKey verticesKey;
+  KKey edgesKey;
+  double scale;
+};
+
+namespace {
+
+// Points of wire j of a face, checked; empty with false for a bad wire.
+bool CollectWire(const QMXTessFaceData& record, const QMXTess3DData& tessellation, const TessSource& source,
+                 std::uint32_t wire, bool skipFlagged, std::uint64_t& offset, bool& skip, std::vector<float>& points) {
+  points.clear();
+  skip = false;
+  if (record.m_wireSizes == nullptr || wire >= record.m_wireCount) return false;
+  const std::uint32_t size = record.m_wireSizes[wire];
+  const std::uint32_t n = size & ~(QMX_WIRE_FLAG_A | QMX_WIRE_FLAG_B);
+  const std::uint64_t start = std::uint64_t(record.m_wireStart) + offset;
+  offset += n;
+  skip = skipFlagged && (size & QMX_WIRE_FLAG_A) != 0;
+  if (skip) return true;
+  const std::uint64_t available = tessellation.m_wireIndexes ? tessellation.m_wireIndexCount : 0;
+  if (start > available || available - start < n) return false;
+  points.reserve(std::size_t(n) * 3);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint32_t point = tessellation.m_wireIndexes[start + k] / 3;
+    if (point >= source.PointCount()) return false;
+    points.insert(points.end(), &source.points[3 * point], &source.points[3 * point] + 3);
+  }
+  return true;
+}
+
+}  // namespace
+
+void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation, const QMXRiRepresentationItem* item,
+                                                   QMXMiscCascadedAttributes* attributes, const QMXTessBaseData& base) {
+  const double scale = m_brepScale >= 0 ? m_brepScale : 1.0;
+  const bool withTopology = !m_skipTopology && m_itemHasTopology;
+  KKey verticesKey = -1;
+  KKey edgesKey = -1;
+  if (withTopology) {
+    if (m_faceLoopLists) VListResetCursor(m_faceLoopLists);
+    verticesKey = KC_Create_Segment("vertices");
+    edgesKey = KC_Create_Segment("edges");
+  }
+  if (m_faceList) VListResetCursor(m_faceList);
+  QMXTess3DData record{};
+  record.m_size = sizeof record;
+  if (QuarixFunctions.QMXTess3DGet(tessellation, &record) != QMX_SUCCESS) return;
+
+  TessSource source;
+  const std::uint32_t coordinates = base.m_coordinates ? base.m_coordinateCount / 3 * 3 : 0;
+  source.points.assign(base.m_coordinates, base.m_coordinates + coordinates);
+  const std::uint32_t normals = record.m_normals ? record.m_normalCount / 3 * 3 : 0;
+  source.normals.assign(record.m_normals, record.m_normals + normals);
+  for (std::uint32_t i = 0; i < normals; i += 3) {
+    Normalise(&source.normals[i]);
+    if (source.normals[i] != 0 || source.normals[i + 1] != 0 || source.normals[i + 2] != 0) source.hasNormals = true;
+  }
+  if (record.m_textures) source.textures.assign(record.m_textures, record.m_textures + record.m_textureCount);
+
+  QMXMiscCascadedAttributesData itemData{};
+  itemData.m_size = sizeof itemData;
+  itemData.m_style.m_size = sizeof itemData.m_style;
+  if (QuarixFunctions.QMXMiscCascadedAttributesGet(attributes, &itemData) == QMX_SUCCESS) {
+    if (!itemData.m_shown) {
+      KC_Set_Visibility("geometry = off");
+      KC_Set_User_Options("prc_hidden = true");
+    }
+    QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &itemData);
+  }
+
+  const std::uint32_t faceCount = record.m_faces ? record.m_faceCount : 0;
+  if (faceCount == 0) {
+    if (source.PointCount() > 0) KC_Insert_Shell(static_cast<int>(source.PointCount()), source.points.data(), 0, nullptr);
+  } else {
+    if (!withTopology) {
+      m_itemFaces = VArray<const void*>(faceCount);
+      for (std::uint32_t i = 0; i < faceCount; ++i)
+        m_itemFaces.Append(reinterpret_cast<const void*>(++m_lastFaceHandle));
+    }
+    ShellFaceContext context{tessellation, item, attributes, record, source, FaceBuilder(source.PointCount()), {},
+                             withTopology, verticesKey, edgesKey, scale};
+    for (std::uint32_t i = 0; i < faceCount; ++i) ImportTessellationFace(context, i);
+  }
+  QuarixFunctions.QMXTess3DGet(nullptr, &record);
+  const bool stayApart = !m_skipTopology && (m_itemHasTopology || (m_itemFaces.m_count > 0 && m_connectFaces));
+  if (!stayApart) KC_Optimize_Segment_Tree(".", "merge shells = on, reorganize = color");
+}
+
+void KFolvoQuarixImporter::ImportTessellationFace(ShellFaceContext& context, std::uint32_t index) {
+  const QMXTessFaceData& record = context.tessellation.m_faces[index];
+  FaceBuilder& face = context.face;
+  face.Clear();
+  // The topology's cursors move on for every face, a dropped one too, so that later faces
+  // keep their CAD faces and edges.
+  const QMXEntity* cadFace = nullptr;
+  vlist_s* edgeList = nullptr;
+  if (context.withTopology) {
+    if (m_faceList) {
+      cadFace = static_cast<const QMXEntity*>(VListPeekCursor(m_faceList));
+      VListAdvanceCursor(m_faceList);
+    }
+    if (m_faceLoopLists && m_modellerType != 34) {
+      edgeList = static_cast<vlist_s*>(VListPeekCursor(m_faceLoopLists));
+      VListAdvanceCursor(m_faceLoopLists);
+    }
+  }
+
+  // Everything the face reads from the file is checked before anything is written.
+  bool good = ExpandFace(record, context.tessellation, context.source, m_creaseCosine, face);
+  struct Wire {
+    std::vector<float> points;
+  };
+  std::vector<Wire> wires;
+  if (good && m_modellerType != 34) {
+    std::uint64_t offset = 0;
+    for (std::uint32_t j = 0; good && j < record.m_wireCount; ++j) {
+      bool skip = false;
+      Wire wire;
+      // Without topology a flagged wire is not drawn.
+      good = CollectWire(record, context.tessellation, context.source, j, !context.withTopology, offset, skip,
+                         wire.points);
+      if (skip) continue;
+      wires.push_back(std::move(wire));
+    }
+  }
+  if (!good) {
+    ++m_failedFaces;
+    ReportProgressMessage(FormattedText("Skipped tessellated face %u: an index lies outside its arrays.\n", index).Text());
+    return;
+  }
+
+  const KKey shellSegment = KC_Open_Segment(FormattedText("Shell %05d", KDB::GetUniqueID()).Text());
+  BREP_Face* topologyFace = nullptr;
+  if (!m_skipTopology) {
+    if (context.withTopology) {
+      if (m_topology) topologyFace = m_topology->AddFace(shellSegment);
+      if (cadFace && m_connector) m_connector->AddConnection(shellSegment, const_cast<QMXEntity*>(cadFace));
+    } else if (m_connector && m_connectFaces && index < m_itemFaces.m_count) {
+      m_connector->AddConnection(shellSegment, const_cast<void*>(m_itemFaces.m_elements[index]));
+    }
+  }
+  QMXMiscCascadedAttributes* faceAttributes = nullptr;
+  QMXMiscCascadedAttributesData faceData{};
+  const QMXStatus pushed = PushTessFaceAttributes(context.item, context.tessellationEntity, &record, index,
+                                                  context.attributes, &faceAttributes, &faceData);
+  if (pushed == QMX_SUCCESS) ApplyCascadedStyle(faceData);
+  DeleteCascadedAttributes(faceAttributes, &faceData, pushed == QMX_SUCCESS);
+
+  if (m_modellerType != 34) {
+    if (context.withTopology) {
+      KC_Open_Segment_By_Key(context.edgesKey);
+      if (edgeList) VListResetCursor(edgeList);
+    }
+    for (const Wire& wire : wires) {
+      const QMXEntity* cadEdge = nullptr;
+      if (context.withTopology && edgeList) {
+        cadEdge = static_cast<const QMXEntity*>(VListPeekCursor(edgeList));
+        VListAdvanceCursor(edgeList);
+      }
+      const int n = static_cast<int>(wire.points.size() / 3);
+      if (n < 2) continue;
+      const KKey polyline = KC_Insert_Polyline(n, wire.points.data());
+      if (!context.withTopology || cadEdge == nullptr) continue;
+      if (m_connector) m_connector->AddConnection(polyline, const_cast<QMXEntity*>(cadEdge));
+      if (topologyFace == nullptr) continue;
+      BREP_CoEdge* coEdge = topologyFace->AddCoEdge(m_topology, const_cast<QMXEntity*>(cadEdge), polyline);
+      QMXTopoEdgeData edge{};
+      edge.m_size = sizeof edge;
+      edge.m_intervalSize = 24;
+      if (QuarixFunctions.QMXTopoEdgeGet(cadEdge, &edge) != QMX_SUCCESS) continue;
+      if (edge.m_startVertex)
+        coEdge->m_startVertex = AddTopologyVertex(edge.m_startVertex, context.scale, context.verticesKey, m_topology, m_connector);
+      if (edge.m_endVertex)
+        coEdge->m_endVertex = AddTopologyVertex(edge.m_endVertex, context.scale, context.verticesKey, m_topology, m_connector);
+      QuarixFunctions.QMXTopoEdgeGet(nullptr, &edge);
+    }
+    if (context.withTopology) KC_Close_Segment();
+  }
+
+  const int count = face.VertexCount();
+  if (count > 0) {
+    const KKey shell = KC_Insert_Shell(count, face.points.data(), static_cast<int>(face.faceList.size()), face.faceList.data());
+    if (context.source.hasNormals) KC_MSet_Vertex_Normals(shell, 0, count, face.normals.data());
+    if (face.hasParameters) KC_MSet_Vertex_Parameters(shell, 0, count, 2, face.parameters.data());
+    if (!face.faceColors.empty()) {
+      std::vector<float> rgb(std::size_t(count) * 3);
+      for (int v = 0; v < count; ++v)
+        for (int c = 0; c < 3; ++c) rgb[3 * v + c] = face.colors[4 * v + c];
+      KC_MSet_Vertex_Colors_By_Value(shell, "face", 0, "rgb", count, rgb.data());
+    }
+  }
+  KC_Close_Segment();
+}
