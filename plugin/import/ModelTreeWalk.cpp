@@ -557,8 +557,9 @@ bool KFolvoQuarixImporter::ImportOccurrencePrototype(const QMXAsmProductOccurren
   if (prototype == nullptr) return false;
   const auto countRepeated = [&] {
     if (m_drawingProgress) return;
-    m_progressDone += static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
-        VHashLookupValue(m_occurrenceCounts.table, HashKey(prototype))));
+    // A prototype reached only as a prototype was counted through its users, never under its
+    // own entity; count it now so that the repeat adds what the total holds for it.
+    m_progressDone += CountOccurrences(prototype, m_occurrenceCounts);
     ReportImportProgress();
   };
   KKey segment = -1;
