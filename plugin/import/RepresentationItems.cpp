@@ -1,6 +1,7 @@
 // Representation items as "Representation Item %05d" segments, their tessellations, and CAD
 // transformations as modelling matrices in single or double precision.
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "FormattedText.h"
@@ -77,7 +78,7 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
       SetNameUserData(item, K_UTF8(DefaultItemName(type).Text()));
 
       if (type == QMX_TYPE_RI_BREP_MODEL) {
-        m_faceLoopLists = VListCreate(nullptr, nullptr);
+        m_faceLoopLists = VListCreate(std::malloc, std::free);
         CaptureBrepModel(item);
       } else if (type == QMX_TYPE_RI_POINT_SET) {
         QMXRiPointSetData points{};

@@ -1,0 +1,207 @@
+// Expansion of tessellated faces into shell faces: triangles, fans, strips, shared vertices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ShellTessellation.h"
+
+namespace {
+
+// A small source: points 0..5 on a line, normals given per test, four texture coordinates.
+TessSource MakeSource(const std::vector<float>& normals = {0, 0, 1}) {
+  TessSource source;
+  for (int i = 0; i < 6; ++i) source.points.insert(source.points.end(), {float(i), float(i * i), 0});
+  source.normals = normals;
+  for (float n : normals) source.hasNormals = source.hasNormals || n != 0;
+  source.textures = {0, 0, 1, 0, 0.5f, 0.5f, 1, 1};
+  return source;
+}
+
+// A face record over a stream and a sizes array.
+struct Face {
+  std::vector<std::uint32_t> stream;
+  std::vector<std::uint32_t> sizes;
+  std::vector<std::uint8_t> colors;
+  std::uint16_t variants = QMX_FACE_TRIANGLE;
+  std::uint32_t textureWidth = 0;
+  bool alpha = false;
+
+  bool Expand(const TessSource& source, float crease, FaceBuilder& out) {
+    QMXTessFaceData record{};
+    record.m_size = sizeof record;
+    record.m_variants = variants;
+    record.m_sizes = sizes.data();
+    record.m_sizeCount = static_cast<std::uint32_t>(sizes.size());
+    record.m_texturesPerVertex = textureWidth;
+    record.m_colors = colors.empty() ? nullptr : colors.data();
+    record.m_colorByteCount = static_cast<std::uint32_t>(colors.size());
+    record.m_colorsHaveAlpha = alpha;
+    QMXTess3DData tess{};
+    tess.m_size = sizeof tess;
+    tess.m_triangulatedIndexes = stream.data();
+    tess.m_triangulatedCount = static_cast<std::uint32_t>(stream.size());
+    return ExpandFace(record, tess, source, crease, out);
+  }
+};
+
+std::vector<int> Triangles(const FaceBuilder& face) {
+  std::vector<int> out;
+  for (size_t i = 0; i < face.faceList.size(); i += 4) out.insert(out.end(), {face.faceList[i + 1], face.faceList[i + 2], face.faceList[i + 3]});
+  return out;
+}
+
+// Source point numbers of the output triangles.
+std::vector<int> SourcePoints(const FaceBuilder& face) {
+  std::vector<int> out;
+  for (int v : Triangles(face)) out.push_back(static_cast<int>(face.points[3 * v]));
+  return out;
+}
+
+constexpr float kOtherCrease = 0.9998477f;
+constexpr float kType34Crease = 0.8660254f;
+
+}  // namespace
+
+TEST(ExpandFace, FansAndStripsOfFiveGiveThreeTriangles) {
+  const TessSource source = MakeSource();
+  struct Case {
+    std::uint16_t variant;
+    std::vector<int> expected;
+  } cases[] = {
+      {QMX_FACE_FAN, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+      // The middle triangle of a strip is reversed.
+      {QMX_FACE_STRIPE, {0, 1, 2, 3, 2, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    Face face;
+    face.variants = c.variant;
+    face.sizes = {1, 5};
+    for (std::uint32_t p = 0; p < 5; ++p) face.stream.insert(face.stream.end(), {0, 3 * p});
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(face.Expand(source, kOtherCrease, out)) << c.variant;
+    EXPECT_EQ(SourcePoints(out), c.expected) << c.variant;
+    EXPECT_EQ(out.VertexCount(), 5) << c.variant;
+  }
+}
+
+TEST(ExpandFace, SharedNormalOnlyWithBitThirtyInOneNormalVariants) {
+  const TessSource source = MakeSource({0, 0, 1, 0, 1, 0});
+  struct Case {
+    std::uint16_t variant;
+    std::uint32_t size;
+    std::vector<std::uint32_t> stream;
+    float firstNormalY;  // normal of output vertex 0
+  } cases[] = {
+      // One normal (the second) for the whole fan: [normal, point] x3 becomes normal, point x3.
+      {QMX_FACE_FAN_ONE_NORMAL, 3u | QMX_FACE_SHARED_NORMAL, {3, 0, 3, 6}, 1.0f},
+      // Without bit 30 every vertex has its own normal index.
+      {QMX_FACE_FAN_ONE_NORMAL, 3u, {0, 0, 3, 3, 3, 6}, 0.0f},
+      {QMX_FACE_STRIPE_ONE_NORMAL, 3u | QMX_FACE_SHARED_NORMAL, {3, 0, 3, 6}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    Face face;
+    face.variants = c.variant;
+    face.sizes = {1, c.size};
+    face.stream = c.stream;
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(face.Expand(source, kOtherCrease, out));
+    ASSERT_EQ(Triangles(out).size(), 3u);
+    EXPECT_EQ(out.normals[1], c.firstNormalY);
+  }
+}
+
+TEST(ExpandFace, OneNormalPerTriangleAndTextureWidths) {
+  const TessSource source = MakeSource({0, 0, 1});
+  // One normal per triangle, T = 3: [normal] then per vertex [tex, skipped, skipped, point].
+  Face face;
+  face.variants = QMX_FACE_TRIANGLE_ONE_NORMAL_TEXTURE;
+  face.textureWidth = 3;
+  face.sizes = {1};
+  face.stream = {0, 2, 99, 99, 0, 4, 99, 99, 3, 6, 99, 99, 6};
+  FaceBuilder out(source.PointCount());
+  ASSERT_TRUE(face.Expand(source, kOtherCrease, out));
+  ASSERT_EQ(out.VertexCount(), 3);
+  EXPECT_TRUE(out.hasParameters);
+  EXPECT_EQ(out.parameters, (std::vector<float>{1, 0, 0.5f, 0.5f, 1, 1}));
+}
+
+TEST(AddTriangle, CreaseCosineDecidesWhetherVerticesMerge) {
+  // Two normals ten degrees apart on the same source point.
+  const float a = 10.0f * 3.14159265f / 180.0f;
+  const TessSource source = MakeSource({0, 0, 1, 0, std::sin(a), std::cos(a)});
+  struct Case {
+    float crease;
+    int vertices;
+  } cases[] = {{kType34Crease, 5}, {kOtherCrease, 6}};
+  for (const Case& c : cases) {
+    Face face;
+    face.sizes = {2};
+    face.stream = {0, 0, 0, 3, 0, 6, 3, 0, 3, 9, 3, 12};
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(face.Expand(source, c.crease, out));
+    EXPECT_EQ(out.VertexCount(), c.vertices) << c.crease;
+    if (c.vertices == 5) {
+      // The shared vertex carries the normalised blend of both normals.
+      const float half = a / 2;
+      EXPECT_NEAR(out.normals[1], std::sin(half), 1e-5);
+      EXPECT_NEAR(out.normals[2], std::cos(half), 1e-5);
+    }
+  }
+}
+
+TEST(AddTriangle, TextureOrColourDifferenceSplitsAVertex) {
+  const TessSource source = MakeSource();
+  struct Case {
+    const char* what;
+    Face face;
+    int vertices;
+  } cases[] = {
+      {"same texture", {{0, 0, 0, 0, 2, 3, 0, 4, 6, 0, 0, 0, 0, 2, 9, 0, 4, 12}, {2}, {}, QMX_FACE_TRIANGLE_TEXTURE, 1}, 5},
+      {"other texture", {{0, 0, 0, 0, 2, 3, 0, 4, 6, 0, 6, 0, 0, 2, 9, 0, 4, 12}, {2}, {}, QMX_FACE_TRIANGLE_TEXTURE, 1}, 6},
+      {"same colour", {{0, 0, 0, 3, 0, 6, 0, 0, 0, 9, 0, 12}, {2}, std::vector<std::uint8_t>(18, 7)}, 5},
+      {"other colour", {{0, 0, 0, 3, 0, 6, 0, 0, 0, 9, 0, 12}, {2}, {1, 1, 1, 7, 7, 7, 7, 7, 7, 2, 2, 2, 7, 7, 7, 7, 7, 7}}, 6},
+  };
+  for (Case& c : cases) {
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(c.face.Expand(source, kOtherCrease, out)) << c.what;
+    EXPECT_EQ(out.VertexCount(), c.vertices) << c.what;
+  }
+}
+
+TEST(AddTriangle, ColoursScaleBytesAndAlphaStaysOutOfTheColourChannels) {
+  const TessSource source = MakeSource();
+  Face face;
+  face.sizes = {1};
+  face.stream = {0, 0, 0, 3, 0, 6};
+  face.alpha = true;
+  face.colors = {255, 0, 0, 10, 0, 255, 0, 20, 0, 0, 255, 30};
+  FaceBuilder out(source.PointCount());
+  ASSERT_TRUE(face.Expand(source, kOtherCrease, out));
+  ASSERT_EQ(out.colors.size(), 12u);
+  EXPECT_FLOAT_EQ(out.colors[0], 1.0f);
+  EXPECT_FLOAT_EQ(out.colors[3], 10 * 0.003921569f);
+  EXPECT_FLOAT_EQ(out.colors[5], 1.0f);
+}
+
+TEST(ExpandFace, HostileStreamsFailTheFace) {
+  const TessSource source = MakeSource();
+  struct Case {
+    const char* what;
+    Face face;
+  } cases[] = {
+      {"point past the points", {{0, 0, 0, 3, 0, 300}, {1}}},
+      {"normal past the normals", {{0, 0, 30, 3, 0, 6}, {1}}},
+      {"more triangles than the stream holds", {{0, 0, 0, 3, 0, 6}, {2}}},
+      {"no size entry", {{0, 0, 0, 3, 0, 6}, {}}},
+      {"fan larger than the stream", {{0, 0, 0, 3}, {1, 0x3FFFFFFF}, {}, QMX_FACE_FAN}},
+      {"fan counts past the sizes", {{0, 0, 0, 3, 0, 6}, {3, 3}, {}, QMX_FACE_FAN}},
+      {"texture past the coordinates", {{0, 7, 0, 0, 2, 3, 0, 4, 6}, {1}, {}, QMX_FACE_TRIANGLE_TEXTURE, 1}},
+      {"huge texture width", {{0, 0, 0, 0, 2, 3}, {1}, {}, QMX_FACE_TRIANGLE_TEXTURE, 0xFFFFFFFF}},
+      {"fewer colours than vertices", {{0, 0, 0, 3, 0, 6}, {1}, {1, 2, 3, 4, 5, 6}}},
+  };
+  for (Case& c : cases) {
+    FaceBuilder out(source.PointCount());
+    EXPECT_FALSE(c.face.Expand(source, kOtherCrease, out)) << c.what;
+  }
+}
