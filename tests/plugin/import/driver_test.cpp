@@ -1,13 +1,303 @@
 // The import driver: ownership of model files, the target segment's options, the prototype
 // library, the root segment and the re-centring of large coordinates.
+#include <cstdio>
+#include <fstream>
+
 #include "ImportFixture.h"
+#include "KFolvoQuarixImporter.h"
+#include "ProgressRelay.h"
 
 namespace {
 
 using kqtest::ImportFixture;
+using kqtest::ModelFileSpec;
 
-class Driver : public ImportFixture {};
+class Driver : public ImportFixture {
+ protected:
+  bool Live(const void* modelFile) {
+    QMXTypeCode type = QMX_TYPE_UNKNOWN;
+    return QMXEntityGetType(static_cast<const QMXEntity*>(modelFile), &type) == QMX_SUCCESS;
+  }
+  std::string SegmentText(const char* path) {
+    KKey key = -1;
+    KC_Open_Segment_By_Key(target_);
+    key = KC_Create_Segment(path);
+    KC_Close_Segment();
+    return Tree(key);
+  }
+};
 
-TEST_F(Driver, FixtureStartsClean) { EXPECT_EQ(QMXStandInLiveEntities(), 0u); }
+// The four ways a model file can come and go, load only included.
+struct OwnershipCase {
+  const char* name;
+  bool supplied;
+  bool importerDeletes;
+  bool loadOnly;
+  bool optionsKeepFile;
+  bool callbackSet;
+  bool deleted;
+  bool written;
+};
+
+class Ownership : public Driver, public ::testing::WithParamInterface<OwnershipCase> {};
+
+TEST_P(Ownership, OptionsCallbackDeletionAndTree) {
+  const OwnershipCase& c = GetParam();
+  KInputHandlerOptions options;
+  options.m_importerDeletesModelFile = c.importerDeletes;
+  options.m_loadOnly = c.loadOnly;
+  void* file = nullptr;
+  if (c.supplied) {
+    file = MakeModelFile({});
+    options.m_modelFile = file;
+  }
+  ASSERT_EQ(RunImport(kqtest::SamplePath("bracket.stl"), &options), KFileIOResult::Success);
+  if (!c.supplied && c.optionsKeepFile) file = options.m_modelFile;
+  EXPECT_EQ(options.m_modelFile != nullptr, c.optionsKeepFile);
+  if (c.supplied && c.optionsKeepFile) EXPECT_EQ(options.m_modelFile, file);
+  EXPECT_EQ(options.m_modelFileReleaseCallback != nullptr, c.callbackSet);
+  if (file != nullptr) EXPECT_EQ(Live(file), !c.deleted);
+  EXPECT_EQ(Tree().find("model_root") != std::string::npos, c.written) << Tree();
+  if (c.callbackSet) {
+    EXPECT_EQ(options.m_modelFileReleaseCallback(&options.m_modelFile), 0);
+    EXPECT_EQ(options.m_modelFile, nullptr);
+    EXPECT_FALSE(Live(file));
+  } else if (c.supplied && !c.deleted) {
+    QMXAsmModelFileDelete(static_cast<QMXAsmModelFile*>(file));
+  }
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ownership,
+                         ::testing::Values(
+                             // name, supplied, deletes, load only, kept, callback, deleted, written
+                             OwnershipCase{"SuppliedKept", true, false, true, true, false, false, true},
+                             OwnershipCase{"SuppliedDeleted", true, true, false, false, false, true, true},
+                             OwnershipCase{"LoadedKept", false, false, false, true, true, false, true},
+                             OwnershipCase{"LoadedLoadOnly", false, false, true, true, true, false, false},
+                             OwnershipCase{"LoadedDeleted", false, true, false, false, false, true, true},
+                             OwnershipCase{"LoadedDeletedLoadOnly", false, true, true, false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Driver, ReleaseCallbackReportsSuccessOnlyForDeletion) {
+  void* nothing = nullptr;
+  EXPECT_NE(KFolvoQuarixImporter::ModelFileReleaseCallback(&nothing), 0);
+  QMXAsmModelFile* file = MakeModelFile({});
+  void* held = file;
+  QMXStandInFailFunction("QMXAsmModelFileDelete", -256);  // narrows to 0 as a byte
+  EXPECT_NE(KFolvoQuarixImporter::ModelFileReleaseCallback(&held), 0);
+  QMXStandInFailFunction("QMXAsmModelFileDelete", QMX_SUCCESS);
+  QMXAsmModelFileDelete(file);
+}
+
+TEST_F(Driver, DefaultOptionsReleaseTheirLoadedModelFile) {
+  EXPECT_EQ(RunImport(kqtest::SamplePath("bracket.stl"), nullptr), KFileIOResult::Success);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
+struct UnitCase {
+  const char* name;
+  bool hasUnit;
+  double unit;
+  float target;
+  const char* unitOption;  // null: none
+  const char* matrix;      // null: none
+};
+
+class Units : public Driver, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(Units, ModelUnitsAndRootScale) {
+  const UnitCase& c = GetParam();
+  KInputHandlerOptions options;
+  options.m_importerDeletesModelFile = true;
+  options.m_targetUnit = c.target;
+  ModelFileSpec spec;
+  spec.hasUnit = c.hasUnit;
+  spec.unit = c.unit;
+  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  const std::string tree = Tree();
+  if (c.unitOption) EXPECT_NE(tree.find(c.unitOption), std::string::npos) << tree;
+  else EXPECT_EQ(tree.find("model_units"), std::string::npos) << tree;
+  if (c.matrix) EXPECT_NE(tree.find(c.matrix), std::string::npos) << tree;
+  else EXPECT_EQ(tree.find("modelling matrix"), std::string::npos) << tree;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Units,
+    ::testing::Values(UnitCase{"InchToMillimetre", true, 25.4, 1.0f, "\"model_units\" = \"25.400000\"",
+                               "modelling matrix 25.4 0 0 0 | 0 25.4 0 0 | 0 0 25.4 0 | 0 0 0 1"},
+                      UnitCase{"NoTargetUnit", true, 25.4, 0.0f, "\"model_units\" = \"25.400000\"", nullptr},
+                      UnitCase{"UnitZeroIsNoUnit", true, 0.0, 1.0f, nullptr, nullptr},
+                      UnitCase{"NoUnit", false, 10.0, 1.0f, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Driver, ExistingModelUnitsAreKept) {
+  KC_Open_Segment_By_Key(target_);
+  KC_Set_User_Options("model_units = 7");
+  KC_Close_Segment();
+  KInputHandlerOptions options;
+  options.m_importerDeletesModelFile = true;
+  ModelFileSpec spec;
+  spec.unit = 25.4;
+  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  EXPECT_NE(Tree().find("\"model_units\" = \"7\""), std::string::npos) << Tree();
+  EXPECT_EQ(Tree().find("25.4"), std::string::npos) << Tree();
+}
+
+TEST_F(Driver, ModellerTypesHandednessAndCreaseAngle) {
+  for (int type : {49, 34, 0}) {
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Open_Segment("/target");
+    KC_Close_Segment();
+    KFolvoQuarixImporter importer(nullptr);
+    importer.m_targetKey = target_;
+    ModelFileSpec spec;
+    spec.modellerType = type;
+    QMXAsmModelFile* file = MakeModelFile(spec);
+    importer.ImportModelFile(file);
+    QMXAsmModelFileDelete(file);
+    EXPECT_EQ(Tree().find("handedness right") != std::string::npos, type == 49) << type;
+    EXPECT_FLOAT_EQ(importer.m_creaseCosine, type == 34 ? 0.8660254f : 0.9998477f) << type;
+  }
+}
+
+TEST_F(Driver, PrototypeLibraryAndProgressTexts) {
+  KInputHandlerOptions options;
+  options.m_importerDeletesModelFile = true;
+  ASSERT_EQ(ImportModelFile(MakeModelFile({}), options), KFileIOResult::Success);
+  const std::string include = SegmentText("model_include");
+  EXPECT_NE(include.find("visibility \"off\""), std::string::npos) << include;
+  EXPECT_NE(include.find("heuristics \"exclude bounding\""), std::string::npos) << include;
+  EXPECT_NE(include.find("rendering option \"attribute lock\" = \"visibility\""), std::string::npos) << include;
+  std::vector<std::string> texts;
+  for (const KIOEvent& e : InputEvents())
+    if (e.kind == KIOEvent::Kind::Text) texts.push_back(e.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Importing model file into Lumora.", "Model file import completed."}));
+}
+
+TEST_F(Driver, TransparencyMinimumFromTheTarget) {
+  struct {
+    const char* option;
+    double expected;
+  } cases[] = {{"transparency_minimum = 0.25", 0.25}, {"transparency_minimum = abc", 0.0}, {nullptr, 0.0}};
+  for (const auto& c : cases) {
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Open_Segment("/target");
+    if (c.option) KC_Set_User_Options(c.option);
+    KC_Close_Segment();
+    TransparencyMinimum = -1;
+    KInputHandlerOptions options;
+    options.m_importerDeletesModelFile = true;
+    ASSERT_EQ(ImportModelFile(MakeModelFile({}), options), KFileIOResult::Success);
+    EXPECT_DOUBLE_EQ(TransparencyMinimum, c.expected) << (c.option ? c.option : "none");
+  }
+}
+
+TEST_F(Driver, ProgressFractionIsBoundedAndNeverDividesByZero) {
+  KFolvoQuarixImporter importer(&handler_);
+  importer.m_progressTotal = 0;
+  importer.m_progressDone = 3;
+  importer.ReportImportProgress();
+  importer.m_progressTotal = 2;
+  importer.ReportImportProgress();
+  std::vector<float> fractions;
+  for (const KIOEvent& e : InputEvents())
+    if (e.kind == KIOEvent::Kind::Percent) fractions.push_back(e.fraction);
+  EXPECT_EQ(fractions, std::vector<float>{1.0f});
+}
+
+// Items recorded with translations, below a target whose points give the scene radius.
+class Recentre : public Driver {
+ protected:
+  KKey AddItem(KFolvoQuarixImporter& importer, double x, double y, double z) {
+    KC_Open_Segment_By_Key(target_);
+    const KKey key = KC_Open_Segment("");
+    KC_Close_Segment();
+    KC_Close_Segment();
+    importer.m_translatedItems.push_back({x, y, z, key});
+    return key;
+  }
+  static bool Sphere(KKey key, float* radius) {
+    float centre[3];
+    return KC_Filter_Circumsphere_By_Key(key, "", centre, radius);
+  }
+};
+
+TEST_F(Recentre, NoPointsMovesNothing) {
+  KFolvoQuarixImporter importer(nullptr);
+  importer.m_targetKey = target_;
+  const KKey far = AddItem(importer, 1e9, 0, 0);
+  float radius = 0;
+  ASSERT_FALSE(Sphere(target_, &radius));
+  importer.RecentreLargeCoordinates();
+  EXPECT_EQ(Tree(far).find("extracted"), std::string::npos);
+}
+
+TEST_F(Recentre, ReadBackTranslationsThatConflictStartAgain) {
+  KC_Open_Segment("/previous");
+  KC_Open_Segment("a");
+  KC_Set_User_Options("extracted translation = (5.000000, 0.000000, 0.000000)");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  const KKey previous = KC_Create_Segment("/previous");
+  KFolvoQuarixImporter importer(nullptr);
+  importer.m_previousImportKey = previous;
+  importer.ReadBackExtractedTranslation();
+  EXPECT_EQ(importer.m_extractedTranslation[0], 5.0);
+  KC_Open_Segment("/previous/b");
+  KC_Set_User_Options("extracted translation = (6.000000, 0.000000, 0.000000)");
+  KC_Close_Segment();
+  importer.m_extractedTranslation[0] = 0;
+  importer.ReadBackExtractedTranslation();
+  EXPECT_EQ(importer.m_extractedTranslation[0], 0.0);
+}
+
+TEST_F(Driver, StartUpFailureTouchesNothing) {
+  // The variant runs of the binding tests cover 2 and 8 at start-up; here the options stay as
+  // they were when the library cannot be bound.
+  KInputHandlerOptions options;
+  ClearQuarixFunctions();
+  QMXStandInFailFunction("QMXDllInitialize", QMX_ERROR);
+  const KFileIOResult result = RunImport(kqtest::SamplePath("bracket.stl"), &options);
+  QMXStandInFailFunction("QMXDllInitialize", QMX_SUCCESS);
+  EXPECT_EQ(result, KFileIOResult::VersionFailure);
+  EXPECT_EQ(options.m_modelFile, nullptr);
+  EXPECT_EQ(options.m_modelFileReleaseCallback, nullptr);
+  EXPECT_EQ(Tree().find("model_"), std::string::npos);
+}
+
+TEST_F(Driver, StlEndToEndMatchesGolden) {
+  vorlan::testing::ResetUniqueID();
+  ASSERT_EQ(RunImport(kqtest::SamplePath("bracket.stl"), nullptr), KFileIOResult::Success);
+  const std::string expected = kqtest::Golden("driver_bracket_stl.txt");
+  if (expected.empty()) {
+    std::ofstream(std::string("/tmp/driver_bracket_stl.txt")) << Tree();
+    FAIL() << "no golden text; the dump is in /tmp/driver_bracket_stl.txt for review";
+  }
+  EXPECT_EQ(Tree(), expected);
+}
+
+TEST_F(Driver, UnreadableFilesFailWithoutTouchingTheOptions) {
+  const std::string folder = ::testing::TempDir();
+  struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"missing.stl", ""},
+               {"text.stl", "solid x\n facet normal 0 0 1\n outer loop\n vertex 0 0 zero\n"},
+               {"count.stl", std::string(80, 'h') + std::string("\xff\xff\xff\x0f", 4) + std::string(50, '\0')},
+               {"short.stl", std::string(80, 'h') + std::string("\x02\0\0\0", 4) + std::string(50, '\0')},
+               {"empty.stl", "solid e\nendsolid e\n"},
+               {"model.unknown", "anything"}};
+  for (const auto& f : files) {
+    const std::string path = folder + "/" + f.name;
+    if (std::string(f.name) != "missing.stl") std::ofstream(path, std::ios::binary) << f.bytes;
+    KInputHandlerOptions options;
+    EXPECT_EQ(RunImport(path, &options), KFileIOResult::Failure) << f.name;
+    EXPECT_EQ(options.m_modelFile, nullptr) << f.name;
+    EXPECT_EQ(options.m_modelFileReleaseCallback, nullptr) << f.name;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
 
 }  // namespace
