@@ -33,7 +33,7 @@ bool ColorsEqual(const float* a, const float* b) {
 // layout that gives it once. False for an index outside its array or a stream that ends.
 bool ReadVertex(StreamCursor& cursor, bool textured, std::int64_t sharedNormal, const TessSource& source,
                 const FaceBuilder& face, TessVertex& vertex) {
-  const std::uint64_t width = (textured ? cursor.textureWidth : 0u) + (sharedNormal < 0 ? 2u : 1u);
+  const std::uint64_t width = std::uint64_t(textured ? cursor.textureWidth : 0u) + (sharedNormal < 0 ? 2u : 1u);
   if (cursor.position > cursor.indexCount || cursor.indexCount - cursor.position < width) return false;
   const std::uint32_t* at = cursor.indexes + cursor.position;
   cursor.position += width;
@@ -75,7 +75,7 @@ bool ReadSize(StreamCursor& cursor, std::uint32_t& size) {
 // holds them.
 bool ReadRun(StreamCursor& cursor, std::uint32_t n, bool textured, bool shared, const TessSource& source,
              const FaceBuilder& face, std::vector<TessVertex>& run) {
-  const std::uint64_t width = (textured ? cursor.textureWidth : 0u) + (shared ? 1u : 2u);
+  const std::uint64_t width = std::uint64_t(textured ? cursor.textureWidth : 0u) + (shared ? 1u : 2u);
   const std::uint64_t needed = std::uint64_t(n) * width + (shared ? 1u : 0u);
   if (cursor.position > cursor.indexCount || cursor.indexCount - cursor.position < needed) return false;
   std::int64_t normal = -1;
