@@ -2,6 +2,7 @@
 // library, the root segment and the re-centring of large coordinates.
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 #include "ImportFixture.h"
 #include "KFolvoQuarixImporter.h"
@@ -274,7 +275,9 @@ TEST_F(Driver, StlEndToEndMatchesGolden) {
     std::ofstream(std::string("/tmp/driver_bracket_stl.txt")) << Tree();
     FAIL() << "no golden text; the dump is in /tmp/driver_bracket_stl.txt for review";
   }
-  EXPECT_EQ(Tree(), expected);
+  // Generated item names count across the whole process: compare them by pattern.
+  const std::regex numbered("\"Body [0-9]+");
+  EXPECT_EQ(std::regex_replace(Tree(), numbered, "\"Body #"), std::regex_replace(expected, numbered, "\"Body #"));
 }
 
 TEST_F(Driver, UnreadableFilesFailWithoutTouchingTheOptions) {
