@@ -33,14 +33,8 @@ inline std::string EnvPath(const char* variable, const std::string& name) {
   const char* folder = std::getenv(variable);
   return std::string(folder ? folder : ".") + "/" + name;
 }
-// A file of the bundled samples folder.
-// KQ_SAMPLES may not reach every discovered test (a list in the test properties keeps only its
-// first entry), so the folder is also found from the golden folder, four levels below the source.
-inline std::string SamplePath(const std::string& name) {
-  if (std::getenv("KQ_SAMPLES") == nullptr && std::getenv("KQ_IMPORT_GOLDEN") != nullptr)
-    return EnvPath("KQ_IMPORT_GOLDEN", "../../../../samples/" + name);
-  return EnvPath("KQ_SAMPLES", name);
-}
+// A file of the bundled samples folder (its path is compiled in).
+inline std::string SamplePath(const std::string& name) { return std::string(KQ_SAMPLES_DIR) + "/" + name; }
 // Expected text of a golden file; empty when it is missing.
 inline std::string Golden(const std::string& name) {
   std::ifstream in(EnvPath("KQ_IMPORT_GOLDEN", name), std::ios::binary);
