@@ -6,11 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "BREP_Topology.h"
 #include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
 #include "KUserOptions.h"
 #include "ModelTreeWalk.h"
 #include "QuarixBinding.h"
+#include "QuarixHolders.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 
@@ -25,27 +27,6 @@ constexpr float kFineCreaseCosine = 0.9998477f;    // cos 1 degree
 constexpr double kLargeCoordinateRatio = 12000.0;
 constexpr size_t kUserOptionsBuffer = 4096;
 constexpr size_t kReadBackText = 255;
-
-// The model file's record for the lifetime of the object; released once.
-class ModelFileRecord {
- public:
-  explicit ModelFileRecord(const QMXAsmModelFile* modelFile) {
-    m_record.m_size = sizeof m_record;
-    m_valid = modelFile != nullptr && QuarixFunctions.QMXAsmModelFileGet(modelFile, &m_record) == 0;
-    if (!m_valid) {
-      m_record = QMXAsmModelFileData{};
-      m_record.m_size = sizeof m_record;
-    }
-  }
-  ~ModelFileRecord() {
-    if (m_valid) QuarixFunctions.QMXAsmModelFileGet(nullptr, &m_record);
-  }
-  ModelFileRecord(const ModelFileRecord&) = delete;
-  ModelFileRecord& operator=(const ModelFileRecord&) = delete;
-
-  QMXAsmModelFileData m_record{};
-  bool m_valid = false;
-};
 
 // A unit of 0 states nothing.
 bool HasUnit(const QMXAsmModelFileData& record) { return record.m_hasUnit != 0 && record.m_unit != 0.0; }
@@ -110,12 +91,17 @@ KFileIOResult KFolvoQuarixImporter::Import(const wchar_t* fileName, KKey key, KI
 void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   ReportImportStart();
 
-  // Kept until the walk has used its occurrence array.
-  const ModelFileRecord model(modelFile);
+  // Kept until the walk has used its occurrence array, and released once, at the end.
+  const Query::AsmModelFile model(modelFile);
   const QMXAsmModelFileData& record = model.m_record;
   m_modellerType = record.m_modellerType;
   m_creaseCosine = m_modellerType == kModellerCoarseCreases ? kCoarseCreaseCosine : kFineCreaseCosine;
 
+  std::unique_ptr<BREP_Topology> ownTopology;
+  if (m_topology == nullptr) {
+    ownTopology = std::make_unique<BREP_Topology>();
+    m_topology = ownTopology.get();
+  }
   std::unique_ptr<KIOConnector> ownConnector;
   if (m_connector == nullptr) {
     ownConnector = std::make_unique<KIOConnector>();
@@ -132,7 +118,7 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   m_faceLoopLists = nullptr;
 
   {
-    const ModelFileRecord counted(modelFile);
+    const Query::AsmModelFile counted(modelFile);
     const QMXAsmModelFileData& top = counted.m_record;
     m_drawingProgress = false;
     for (std::uint32_t i = 0; i < top.m_occurrenceCount; ++i) {
@@ -234,6 +220,10 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   if (ownConnector) {
     m_connector = nullptr;
     ownConnector.reset();
+  }
+  if (ownTopology) {
+    m_topology = nullptr;
+    ownTopology.reset();
   }
   ReportImportEnd();
 }
