@@ -18,13 +18,10 @@ namespace {
 // Numbers the typed default names; process-wide so that names stay unique across imports.
 std::uint32_t g_itemNameCounter = 0;
 
-constexpr QMXTypeCode kTypeGeneralTransformation = 207;
-constexpr QMXTypeCode kTypePolyWire = 238;
-constexpr QMXTypeCode kTypeTess3D = 172;
-constexpr QMXTypeCode kTypeTessWire = 175;
-constexpr QMXTypeCode kTypeTessMarkup = 176;
+// An item kind whose default name is empty; it takes no number.
+constexpr QMXTypeCode kTypeUnnamedItem = 240;
 
-// The default name of an item type; empty without advancing the counter for type 240.
+// The default name of an item type; empty without advancing the counter for kTypeUnnamedItem.
 FormattedText DefaultItemName(QMXTypeCode type) {
   const char* format = "node %d";
   switch (type) {
@@ -36,7 +33,7 @@ FormattedText DefaultItemName(QMXTypeCode type) {
     case QMX_TYPE_RI_POINT_SET: format = "Point %d"; break;
     case QMX_TYPE_RI_POLY_BREP_MODEL: format = "Body %d"; break;
     case QMX_TYPE_RI_SET: format = "Set %d"; break;
-    case 240: return FormattedText();
+    case kTypeUnnamedItem: return FormattedText();
     default: break;
   }
   return FormattedText(format, static_cast<int>(g_itemNameCounter++));
@@ -141,12 +138,12 @@ void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, c
   base.m_size = sizeof base;
   if (QuarixFunctions.QMXTessBaseGet(tessellation, &base) != QMX_SUCCESS) return;
   switch (TypeOf(tessellation)) {
-    case kTypeTess3D:
+    case QMX_TYPE_TESS_3D:
       ImportShellTessellation(tessellation, item, attributes, base);
       break;
-    case kTypeTessWire: {
+    case QMX_TYPE_TESS_3D_WIRE: {
       const QMXTypeCode itemType = TypeOf(item);
-      if (itemType == kTypePolyWire) {
+      if (itemType == QMX_TYPE_RI_POLY_WIRE) {
         ImportWireTessellation(tessellation, item, attributes, base);
       } else if (itemType == QMX_TYPE_RI_CURVE) {
         KC_Set_Visibility("lines = on");
@@ -155,7 +152,7 @@ void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, c
       }
       break;
     }
-    case kTypeTessMarkup:
+    case QMX_TYPE_TESS_MARKUP:
       ImportMarkupTessellation(tessellation, base);
       break;
     default:
@@ -218,7 +215,7 @@ void KFolvoQuarixImporter::ImportWireTessellation(const QMXTess3DWire* tessellat
 
 void KFolvoQuarixImporter::ApplyTransformation(const QMXEntity* transformation) {
   const bool single3 = m_precisionMode == 3;
-  if (TypeOf(transformation) == kTypeGeneralTransformation) {
+  if (TypeOf(transformation) == QMX_TYPE_MISC_GENERAL_TRANSFORMATION) {
     QMXMiscGeneralTransformationData record{};
     record.m_size = sizeof record;
     if (QuarixFunctions.QMXMiscGeneralTransformationGet(transformation, &record) != QMX_SUCCESS) {

@@ -9,11 +9,11 @@
 namespace qmx {
 
 namespace {
-// Poly-wire items carry the wire type code that the importer's dispatcher tests.
-constexpr QMXTypeCode kTypePolyWire = 238;
+// The item codes run from the B-rep model to 240, the last item kind.
+constexpr QMXTypeCode kTypeLastItem = 240;
 
 bool isItemType(QMXTypeCode type) {
-  return type == QMX_TYPE_RI_COORDINATE_SYSTEM || (type >= QMX_TYPE_RI_BREP_MODEL && type <= QMX_TYPE_RI_POLY_WIRE);
+  return type == QMX_TYPE_RI_COORDINATE_SYSTEM || (type >= QMX_TYPE_RI_BREP_MODEL && type <= kTypeLastItem);
 }
 }  // namespace
 
@@ -72,12 +72,12 @@ struct RecordTraits<QMXRiPolyBrepModelData> : RecordTraitsBase {
 
 template <>
 struct RecordTraits<QMXRiPolyWireData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = kTypePolyWire;
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_POLY_WIRE;
 };
 
 template <>
 struct RecordTraits<QMXMiscGeneralTransformationData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = 207;
+  static constexpr QMXTypeCode kType = QMX_TYPE_MISC_GENERAL_TRANSFORMATION;
 };
 
 template <>

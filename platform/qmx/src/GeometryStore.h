@@ -19,14 +19,14 @@ struct RecordTraits<QMXTessBaseData> : RecordTraitsBase {
 
 template <>
 struct RecordTraits<QMXTess3DData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = 172;
+  static constexpr QMXTypeCode kType = QMX_TYPE_TESS_3D;
   static QMXStatus check(const QMXTess3DData& record);
   static QMXStatus copy(QMXTess3DData& target, const QMXTess3DData& source, Buffers& buffers);
 };
 
 template <>
 struct RecordTraits<QMXTess3DWireData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = 175;
+  static constexpr QMXTypeCode kType = QMX_TYPE_TESS_3D_WIRE;
   static QMXStatus copy(QMXTess3DWireData& target, const QMXTess3DWireData& source, Buffers& buffers) {
     target = source;
     return buffers.copyArray(source.m_indexes, source.m_indexCount, target.m_indexes);

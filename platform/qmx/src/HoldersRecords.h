@@ -12,37 +12,17 @@
 
 namespace qmx {
 
-// Type codes of the entities made here (QMXEntityGetType answers them).
+// Type codes of the entities made here that the library's header does not name
+// (QMXEntityGetType answers them); the others are in QMXTypes.h.
 enum HolderTypeCode : QMXTypeCode {
-  kTypeCrvBlend02Boundary = 12,
-  kTypeCrvCircle = 14,
-  kTypeCrvComposite = 15,
-  kTypeCrvOnSurf = 16,
-  kTypeCrvEllipse = 17,
-  kTypeCrvHelix = 19,
-  kTypeCrvHyperbola = 20,
-  kTypeCrvIntersection = 21,
-  kTypeCrvLine = 22,
-  kTypeCrvOffset = 23,
-  kTypeCrvParabola = 24,
-  kTypeCrvPolyLine = 25,
-  kTypeCrvTransform = 26,
-  kTypeTessMarkup = 172,
   kTypeMkpMarkup = 500,
   kTypeDrawingModel = 1300,
   kTypeDrawingSheetFormat = 1301,
   kTypeDrawingSheet = 1302,
   kTypeDrawingView = 1303,
   kTypeDrawingClipFrame = 1304,
-  kTypeDrawingBlockBasic = 1307,
-  kTypeDrawingBlockOperator = 1308,
-  kTypeDrawingFilledArea = 1311,
-  kTypeDrawingPicture = 1312,
-  kTypeDrawingVertices = 1313,
-  kTypeDrawingCurve = 1314,
   kTypeMarkupDefinition = 10000,
   kTypeMDPosition2D = 10001,
-  kTypeMarkupRichText = 10112,
 };
 
 // The nested size words of a row, given as a braced list closed by a {0, 0} sentinel (so that
@@ -64,34 +44,34 @@ constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]
 
 // Entity records with a get and a create function: X(Name, type code, nested size words...).
 #define QMX_FOR_EACH_CREATED_RECORD(X)                                                        \
-  X(CrvBlend02Boundary, kTypeCrvBlend02Boundary, QMX_CURVE_HEADER, {272, 32}, {312, 32})      \
-  X(CrvCircle, kTypeCrvCircle, QMX_CURVE_HEADER)                                              \
-  X(CrvComposite, kTypeCrvComposite, QMX_CURVE_HEADER)                                        \
-  X(CrvEllipse, kTypeCrvEllipse, QMX_CURVE_HEADER)                                            \
-  X(CrvHelix, kTypeCrvHelix, QMX_CURVE_HEADER, {208, 120}, {216, 32}, {248, 32}, {280, 32},   \
+  X(CrvBlend02Boundary, QMX_TYPE_CRV_BLEND02_BOUNDARY, QMX_CURVE_HEADER, {272, 32}, {312, 32})      \
+  X(CrvCircle, QMX_TYPE_CRV_CIRCLE, QMX_CURVE_HEADER)                                              \
+  X(CrvComposite, QMX_TYPE_CRV_COMPOSITE, QMX_CURVE_HEADER)                                        \
+  X(CrvEllipse, QMX_TYPE_CRV_ELLIPSE, QMX_CURVE_HEADER)                                            \
+  X(CrvHelix, QMX_TYPE_CRV_HELIX, QMX_CURVE_HEADER, {208, 120}, {216, 32}, {248, 32}, {280, 32},   \
     {328, 160}, {336, 32}, {368, 32}, {400, 32})                                              \
-  X(CrvHyperbola, kTypeCrvHyperbola, QMX_CURVE_HEADER)                                        \
-  X(CrvIntersection, kTypeCrvIntersection, QMX_CURVE_HEADER, {232, 32}, {272, 32})            \
-  X(CrvLine, kTypeCrvLine, QMX_CURVE_HEADER)                                                  \
-  X(CrvOffset, kTypeCrvOffset, QMX_CURVE_HEADER, {216, 32})                                   \
-  X(CrvOnSurf, kTypeCrvOnSurf, QMX_CURVE_HEADER)                                              \
-  X(CrvParabola, kTypeCrvParabola, QMX_CURVE_HEADER)                                          \
-  X(CrvPolyLine, kTypeCrvPolyLine, QMX_CURVE_HEADER)                                          \
-  X(CrvTransform, kTypeCrvTransform, QMX_CURVE_HEADER)                                        \
-  X(DrawingBlockBasic, kTypeDrawingBlockBasic)                                                \
-  X(DrawingBlockOperator, kTypeDrawingBlockOperator)                                          \
+  X(CrvHyperbola, QMX_TYPE_CRV_HYPERBOLA, QMX_CURVE_HEADER)                                        \
+  X(CrvIntersection, QMX_TYPE_CRV_INTERSECTION, QMX_CURVE_HEADER, {232, 32}, {272, 32})            \
+  X(CrvLine, QMX_TYPE_CRV_LINE, QMX_CURVE_HEADER)                                                  \
+  X(CrvOffset, QMX_TYPE_CRV_OFFSET, QMX_CURVE_HEADER, {216, 32})                                   \
+  X(CrvOnSurf, QMX_TYPE_CRV_ON_SURF, QMX_CURVE_HEADER)                                              \
+  X(CrvParabola, QMX_TYPE_CRV_PARABOLA, QMX_CURVE_HEADER)                                          \
+  X(CrvPolyLine, QMX_TYPE_CRV_POLY_LINE, QMX_CURVE_HEADER)                                          \
+  X(CrvTransform, QMX_TYPE_CRV_TRANSFORM, QMX_CURVE_HEADER)                                        \
+  X(DrawingBlockBasic, QMX_TYPE_DRAWING_BLOCK_BASIC)                                                \
+  X(DrawingBlockOperator, QMX_TYPE_DRAWING_BLOCK_OPERATOR)                                          \
   X(DrawingClipFrame, kTypeDrawingClipFrame, {16, 56}, {24, 24}, {48, 24})                    \
-  X(DrawingCurve, kTypeDrawingCurve, {16, 24})                                                \
-  X(DrawingFilledArea, kTypeDrawingFilledArea)                                                \
+  X(DrawingCurve, QMX_TYPE_DRAWING_CURVE, {16, 24})                                                \
+  X(DrawingFilledArea, QMX_TYPE_DRAWING_FILLED_AREA)                                                \
   X(DrawingModel, kTypeDrawingModel)                                                          \
-  X(DrawingPicture, kTypeDrawingPicture, {8, 24}, {32, 24})                                   \
+  X(DrawingPicture, QMX_TYPE_DRAWING_PICTURE, {8, 24}, {32, 24})                                   \
   X(DrawingSheet, kTypeDrawingSheet, {16, 24}, {40, 24})                                      \
   X(DrawingSheetFormat, kTypeDrawingSheetFormat, {16, 24})                                    \
-  X(DrawingVertices, kTypeDrawingVertices)                                                    \
+  X(DrawingVertices, QMX_TYPE_DRAWING_VERTICES)                                                    \
   X(DrawingView, kTypeDrawingView, {16, 24}, {40, 24})                                        \
-  X(MarkupRichText, kTypeMarkupRichText)                                                      \
+  X(MarkupRichText, QMX_TYPE_MARKUP_RICH_TEXT)                                                      \
   X(MkpMarkup, kTypeMkpMarkup)                                                                \
-  X(TessMarkup, kTypeTessMarkup)
+  X(TessMarkup, QMX_TYPE_TESS_MARKUP)
 
 // Entity records that the library only reads out of other entities (no create function of
 // their own; tests make them through QMXStandInCreateEntity).

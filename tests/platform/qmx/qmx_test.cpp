@@ -182,6 +182,40 @@ TEST(QmxStartUp, InjectedFailureWinsUntilLifted) {
   QMXStandInReset();
 }
 
+// ---- representation items -----------------------------------------------------------------
+
+TEST_F(QmxLibrary, ItemsReportTheirKindAndCarryAnItemRecord) {
+  // The importer dispatches on these codes; every kind also answers the item record.
+  QMXRiPolyWireData wire{};
+  wire.m_size = sizeof wire;
+  QMXRiSetData set{};
+  set.m_size = sizeof set;
+  QMXRiCurveData curve{};
+  curve.m_size = sizeof curve;
+  void* wireItem = nullptr;
+  void* setItem = nullptr;
+  void* curveItem = nullptr;
+  ASSERT_EQ(QMXRiPolyWireCreate(&wire, &wireItem), QMX_SUCCESS);
+  ASSERT_EQ(QMXRiSetCreate(&set, &setItem), QMX_SUCCESS);
+  ASSERT_EQ(QMXRiCurveCreate(&curve, &curveItem), QMX_SUCCESS);
+  const struct {
+    void* item;
+    QMXTypeCode type;
+  } cases[] = {{wireItem, QMX_TYPE_RI_POLY_WIRE}, {setItem, QMX_TYPE_RI_SET}, {curveItem, QMX_TYPE_RI_CURVE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    QMXTypeCode type = QMX_TYPE_UNKNOWN;
+    EXPECT_EQ(QMXEntityGetType(c.item, &type), QMX_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    QMXRiRepresentationItemData record{};
+    record.m_size = sizeof record;
+    EXPECT_EQ(QMXRiRepresentationItemGet(c.item, &record), QMX_SUCCESS);
+    QMXRiRepresentationItemGet(nullptr, &record);
+    EXPECT_EQ(QMXEntityDelete(c.item), QMX_SUCCESS);
+  }
+  EXPECT_EQ(QMX_TYPE_RI_POLY_WIRE, 238);
+}
+
 // ---- model files and the store --------------------------------------------------------------
 
 TEST_F(QmxLibrary, ModelFileKeepsItsRecordUntilDeleted) {
