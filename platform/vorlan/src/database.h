@@ -29,7 +29,7 @@ struct Item {
     // Canonical text of the item at the given depth (two blanks per level).
     virtual void Dump(const Database& db, std::string& out, int depth) const = 0;
     // Points of the item in its segment's coordinates, for bounding queries (geometry only).
-    virtual void CollectPoints(std::vector<std::array<float, 3>>& /*points*/) const {}
+    virtual void CollectPoints(std::vector<std::array<double, 3>>& /*points*/) const {}
 };
 
 struct Segment : Item {

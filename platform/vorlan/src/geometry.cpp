@@ -2,6 +2,7 @@
 // four decimals so that a dump compares equal across compilers and optimisation levels.
 #include "database.h"
 #include "vorlan_geometry.h"
+#include "vorlan_space.h"
 
 #include <cmath>
 #include <cstdio>
@@ -57,7 +58,7 @@ struct Shell : Item {
             Line(out, depth + 1, text);
         }
     }
-    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
+    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
         for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
     }
 };
@@ -72,9 +73,8 @@ struct Polyline : Item {
             text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
         Line(out, depth, text);
     }
-    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
-        for (size_t i = 0; i + 2 < points.size(); i += 3)
-            out.push_back({float(points[i]), float(points[i + 1]), float(points[i + 2])});
+    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
     }
 };
 
@@ -84,9 +84,7 @@ struct Marker : Item {
     void Dump(const Database&, std::string& out, int depth) const override {
         Line(out, depth, "marker " + Number(at[0]) + " " + Number(at[1]) + " " + Number(at[2]));
     }
-    void CollectPoints(std::vector<std::array<float, 3>>& out) const override {
-        out.push_back({float(at[0]), float(at[1]), float(at[2])});
-    }
+    void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
 };
 
 KKey Add(const char* caller, std::unique_ptr<Item> item) {
@@ -277,6 +275,13 @@ KC_API void KC_DAppend_Modelling_Matrix(const double matrix[16]) {
 }
 KC_API void KC_Scale_Object(double x, double y, double z) { Append(Scale(x, y, z), false, "KC_Scale_Object"); }
 KC_API void KC_DScale_Object(double x, double y, double z) { Append(Scale(x, y, z), true, "KC_DScale_Object"); }
+KC_API void KC_Translate_Object(double x, double y, double z) {
+    DMatrix m = kIdentity;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    Append(m, false, "KC_Translate_Object");
+}
 KC_API void KC_DTranslate_Object(double x, double y, double z) {
     DMatrix m = kIdentity;
     m[12] = x;

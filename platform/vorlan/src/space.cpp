@@ -11,8 +11,10 @@
 namespace vorlan {
 namespace {
 
-using Matrix = std::array<float, 16>;
-using Point = std::array<float, 3>;
+// Double precision throughout, so that a segment with a double-precision matrix keeps its
+// far-away placement.
+using Matrix = std::array<double, 16>;
+using Point = std::array<double, 3>;
 
 constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -20,19 +22,24 @@ constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix out{};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += double(a[r * 4 + k]) * double(b[k * 4 + c]);
-            out[r * 4 + c] = static_cast<float>(sum);
-        }
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
     return out;
 }
 
 Point Apply(const Matrix& m, const Point& p) {
     Point out{};
-    for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<float>(double(p[0]) * m[c] + double(p[1]) * m[4 + c] + double(p[2]) * m[8 + c] + m[12 + c]);
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
     return out;
+}
+
+// The segment's own matrix in either precision; identity without one.
+Matrix OwnMatrix(const Segment& segment) {
+    if (segment.modellingMatrixDouble) return *segment.modellingMatrixDouble;
+    Matrix m = kIdentity;
+    if (segment.modellingMatrix)
+        for (int i = 0; i < 16; ++i) m[i] = (*segment.modellingMatrix)[i];
+    return m;
 }
 
 // Points of the subtree in the coordinates of the segment's owner (toOwner maps the segment's
@@ -40,7 +47,7 @@ Point Apply(const Matrix& m, const Point& p) {
 void Collect(const Database& db, KKey key, const Matrix& toOwner, std::vector<Point>& out, std::set<KKey>& path) {
     const Segment* segment = db.FindSegment(key);
     if (segment == nullptr || !path.insert(key).second) return;
-    const Matrix local = segment->modellingMatrix ? Multiply(*segment->modellingMatrix, toOwner) : toOwner;
+    const Matrix local = Multiply(OwnMatrix(*segment), toOwner);
     for (KKey inner : segment->contents) {
         const Item* item = db.FindItem(inner);
         if (item == nullptr) continue;
@@ -62,16 +69,6 @@ void Collect(const Database& db, KKey key, const Matrix& toOwner, std::vector<Po
 
 using namespace vorlan;
 
-KC_API void KC_Translate_Object(double x, double y, double z) {
-    Segment* segment = Database::Get().OpenSegment("KC_Translate_Object");
-    if (segment == nullptr) return;
-    Matrix translation = kIdentity;
-    translation[12] = static_cast<float>(x);
-    translation[13] = static_cast<float>(y);
-    translation[14] = static_cast<float>(z);
-    segment->modellingMatrix = Multiply(segment->modellingMatrix.value_or(kIdentity), translation);
-}
-
 KC_API bool KC_Filter_Circumsphere_By_Key(KKey key, const char*, float centre[3], float* radius) {
     Database& db = Database::Get();
     const Segment* segment = db.FindSegment(key);
@@ -91,7 +88,7 @@ KC_API bool KC_Filter_Circumsphere_By_Key(KKey key, const char*, float centre[3]
             high[c] = std::max(high[c], p[c]);
         }
     double mid[3];
-    for (int c = 0; c < 3; ++c) mid[c] = (double(low[c]) + double(high[c])) / 2;
+    for (int c = 0; c < 3; ++c) mid[c] = (low[c] + high[c]) / 2;
     double reach = 0;
     for (const Point& p : points) {
         const double dx = p[0] - mid[0], dy = p[1] - mid[1], dz = p[2] - mid[2];

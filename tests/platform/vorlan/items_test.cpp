@@ -1,0 +1,105 @@
+// What the import leaves in segments beside options: geometry and includes as the dump shows
+// them, one user option read through the kit's object, and the topology beside the shells.
+#include "kit_fixture.h"
+
+#include "BREP_Topology.h"
+#include "KUserOptions.h"
+
+namespace {
+
+TEST_F(KitTest, DumpShowsGeometryAndIncludesInCreationOrder) {
+    const KKey shared = KC_Open_Segment("/library/part");
+    KC_Close_Segment();
+    const KKey gone = KC_Open_Segment("/library/gone");
+    KC_Close_Segment();
+    const KKey scene = KC_Open_Segment("/scene");
+    const float points[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const int faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
+    const KKey shell = KC_Insert_Shell(4, points, 8, faces);
+    const float normals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    KC_MSet_Vertex_Normals(shell, 0, 4, normals);
+    const float parameters[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    KC_MSet_Vertex_Parameters(shell, 0, 4, 2, parameters);
+    const float colours[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
+    KC_MSet_Vertex_Colors_By_Value(shell, "face", 0, "rgb", 4, colours);
+    KC_Insert_Shell(1, points, 0, nullptr);
+    KC_Insert_Polyline(2, points);
+    const double far[6] = {1e9, 0.5, 0, -1e9, -0.25, 0};
+    KC_DInsert_Polyline(2, far);
+    KC_Insert_Marker(1, -0.0, 2.5);
+    KC_Include_Segment_By_Key(shared);
+    KC_Conditional_Include_By_Key(gone, "sheet_1");
+    KC_Close_Segment();
+    KC_Delete_By_Key(gone);
+
+    EXPECT_EQ(vorlan::testing::DumpTree(scene),
+              "segment \"scene\"\n"
+              "  shell 4 points 2 faces\n"
+              "    vertex 0.0000 0.0000 0.0000 normal 0.0000 0.0000 1.0000 parameter 0.0000 0.0000 face color 1.0000 0.0000 0.0000\n"
+              "    vertex 1.0000 0.0000 0.0000 normal 0.0000 0.0000 1.0000 parameter 1.0000 0.0000 face color 0.0000 1.0000 0.0000\n"
+              "    vertex 1.0000 1.0000 0.0000 normal 0.0000 0.0000 1.0000 parameter 1.0000 1.0000 face color 0.0000 0.0000 1.0000\n"
+              "    vertex 0.0000 1.0000 0.0000 normal 0.0000 0.0000 1.0000 parameter 0.0000 1.0000 face color 1.0000 1.0000 1.0000\n"
+              "    face 0 1 2\n"
+              "    face 0 2 3\n"
+              "  shell 1 points 0 faces\n"
+              "    vertex 0.0000 0.0000 0.0000\n"
+              "  polyline (0.0000 0.0000 0.0000) (1.0000 0.0000 0.0000)\n"
+              "  polyline (double) (1000000000.0000 0.5000 0.0000) (-1000000000.0000 -0.2500 0.0000)\n"
+              "  marker 1.0000 0.0000 2.5000\n"
+              "  include \"/library/part\"\n"
+              "  conditional include (missing) if \"sheet_1\"\n");
+}
+
+TEST_F(KitTest, BadGeometryIsRefusedAsMisuse) {
+    KC_Open_Segment("/scene");
+    const float points[6] = {0, 0, 0, 1, 0, 0};
+    const int pastTheEnd[4] = {3, 0, 1, 2};
+    EXPECT_EQ(KC_Insert_Shell(2, points, 4, pastTheEnd), -1);
+    EXPECT_EQ(KC_Include_Segment_By_Key(987654321), -1);
+    KC_Close_Segment();
+    EXPECT_EQ(TakeErrors().size(), 2u);
+}
+
+TEST_F(KitTest, UserOptionObjectReadsOneOptionOfTheOpenSegment) {
+    KC_Open_Segment("/s");
+    KC_Set_User_Options("transparency_minimum = 0.25, note = `(`a`,`b`)`, flag");
+    KC_Set_User_Options("transparency_minimum = 0.5");
+    KUserOptions options;
+    EXPECT_FALSE(options.IsValid());
+    EXPECT_EQ(options.GetData(), nullptr);
+    const struct {
+        const char* which;
+        const char* value;  // null: absent
+    } cases[] = {{"transparency_minimum", "0.5"}, {"note", "(a,b)"}, {"missing", nullptr}, {"flag", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(options.Show_One_User_Option(c.which), c.value != nullptr) << c.which;
+        EXPECT_EQ(options.IsValid(), c.value != nullptr) << c.which;
+        if (c.value) EXPECT_STREQ(options.GetData(), c.value) << c.which;
+        else EXPECT_EQ(options.GetData(), nullptr) << c.which;
+    }
+    KC_Close_Segment();
+}
+
+TEST(KitLayerTest, TopologyKeepsFacesAndCoEdgesInOrder) {
+    BREP_Topology topology;
+    int edges[2];
+    BREP_Face* first = topology.AddFace(11);
+    BREP_Face* second = topology.AddFace(12);
+    BREP_CoEdge* a = first->AddCoEdge(&topology, &edges[0], 21);
+    BREP_CoEdge* b = first->AddCoEdge(&topology, &edges[1], 22);
+    a->m_startVertex = 31;
+    ASSERT_EQ(topology.Faces().size(), 2u);
+    EXPECT_EQ(topology.Faces()[0].get(), first);
+    EXPECT_EQ(topology.Faces()[1]->Shell(), 12);
+    EXPECT_TRUE(second->CoEdges().empty());
+    ASSERT_EQ(first->CoEdges().size(), 2u);
+    EXPECT_EQ(first->CoEdges()[0].get(), a);
+    EXPECT_EQ(a->m_edge, &edges[0]);
+    EXPECT_EQ(a->m_polyline, 21);
+    EXPECT_EQ(a->m_startVertex, 31);
+    EXPECT_EQ(a->m_endVertex, -1);
+    EXPECT_EQ(b->m_edge, &edges[1]);
+    EXPECT_EQ(b->m_startVertex, -1);
+}
+
+}  // namespace
