@@ -37,7 +37,9 @@ struct QMXAsmProductOccurrenceData {
   uint32_t m_viewCount;                         // 88
   uint8_t m_reserved4[4];                       // 92
   QMXMkpView** m_views;                         // 96
-  uint8_t m_reserved5[176];                     // 104
+  uint8_t m_reserved5[44];                      // 104
+  uint32_t m_configurationFlags;                // 148: QMXConfigurationFlag bits
+  uint8_t m_reserved6[128];                     // 152
 };
 QMX_STATIC_ASSERT(sizeof(struct QMXAsmProductOccurrenceData) == 280, "occurrence record");
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_childCount) == 4, "children");
@@ -53,6 +55,16 @@ QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_annotationCount
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_annotations) == 80, "annots");
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_viewCount) == 88, "views");
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_views) == 96, "views");
+QMX_STATIC_ASSERT(offsetof(struct QMXAsmProductOccurrenceData, m_configurationFlags) == 148, "configuration flags");
+
+// Configuration flags of an occurrence: the file's root of configurations, a sub-configuration,
+// a configuration contained in its parent, a configuration among its parent's children.
+enum QMXConfigurationFlag {
+  QMX_CONFIGURATION_ROOT = 1,
+  QMX_CONFIGURATION_SUB = 2,
+  QMX_CONFIGURATION_CONTAINED = 4,
+  QMX_CONFIGURATION_CHILD = 8
+};
 
 // Corner of a part's bounding box (nested record, size word 32).
 typedef struct QMXAsmBoxPointData {

@@ -80,6 +80,29 @@ QMX_API QMXStatus QMXStandInSetProductOccurrence(void* occurrence, const struct 
 // face per side.
 QMX_API QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item);
 
+// Writes the model file and every entity reachable from it in the library's own container
+// format (see the library's Container.h; not PRC or any other exchange format), which
+// QMXAsmModelFileLoadFromFile reads back whatever the file's extension.
+QMX_API QMXStatus QMXStandInSaveModelFile(const void* modelFile, const char* path);
+
+// Flags of a model file, saved with it: a load of the saved file answers QMX_LOAD_WARNING
+// (loaded with a warning), or QMX_LOAD_CHOOSE_CONFIGURATION while the load parameters name no
+// configuration (the model file it hands back shows the configurations as its occurrences).
+// Named configurations are looked up by occurrence name: the first among the top occurrences,
+// or among the children of the only top occurrence; each further name among the children of
+// the one before. The last one named becomes the loaded model file's only top occurrence.
+enum QMXStandInModelFileFlag { QMX_STANDIN_FILE_WARNING = 1, QMX_STANDIN_FILE_CONFIGURATIONS = 2 };
+QMX_API QMXStatus QMXStandInSetModelFileFlags(void* modelFile, uint32_t flags);
+
+// The load parameters of the last QMXAsmModelFileLoadFromFile call that got past its size
+// checks, as the caller passed them (their pointers are not to be followed: the application
+// name and configuration names are copied apart). QMX_ERROR when there was none since reset.
+struct QMXRWParamsLoadData;
+QMX_API QMXStatus QMXStandInLastLoadParameters(struct QMXRWParamsLoadData* parameters);
+// Its application name and its configuration names (null past the last one).
+QMX_API const char* QMXStandInLastLoadApplicationName(void);
+QMX_API const char* QMXStandInLastLoadConfigurationName(uint32_t index);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 // Assembly records: product occurrences, part definitions, root bases, graphics and entity
 // references, with their get, create and set functions.
+#include "Container.h"
 #include "Entry.h"
 #include "QMXStandIn.h"
 #include "Store.h"
@@ -62,14 +63,16 @@ struct RecordTraits<QMXAsmProductOccurrenceData> : RecordTraitsBase {
                          checkArray(r.m_views, r.m_viewCount, kAnyType)});
   }
 
-  static QMXStatus copy(R& target, const R& source, Buffers& buffers) {
-    target = source;
-    return firstFailure(
-        {buffers.copyArray(source.m_children, source.m_childCount, target.m_children),
-         buffers.copyArray(source.m_entityReferences, source.m_entityReferenceCount,
-                           target.m_entityReferences),
-         buffers.copyArray(source.m_annotations, source.m_annotationCount, target.m_annotations),
-         buffers.copyArray(source.m_views, source.m_viewCount, target.m_views)});
+  template <class V>
+  static void fields(V& v, R& r) {
+    v.entities(r.m_children, r.m_childCount);
+    v.entity(r.m_part);
+    v.entity(r.m_prototype);
+    v.entity(r.m_externalData);
+    v.entity(r.m_location);
+    v.entities(r.m_entityReferences, r.m_entityReferenceCount);
+    v.entities(r.m_annotations, r.m_annotationCount);
+    v.entities(r.m_views, r.m_viewCount);
   }
 
   static void references(const R& r, std::vector<const void*>& out) {
@@ -97,14 +100,12 @@ struct RecordTraits<QMXAsmPartDefinitionData> : RecordTraitsBase {
                          checkArray(r.m_drawingModels, r.m_drawingModelCount, kAnyType)});
   }
 
-  static QMXStatus copy(R& target, const R& source, Buffers& buffers) {
-    target = source;
-    return firstFailure(
-        {buffers.copyArray(source.m_items, source.m_itemCount, target.m_items),
-         buffers.copyArray(source.m_annotations, source.m_annotationCount, target.m_annotations),
-         buffers.copyArray(source.m_views, source.m_viewCount, target.m_views),
-         buffers.copyArray(source.m_drawingModels, source.m_drawingModelCount,
-                           target.m_drawingModels)});
+  template <class V>
+  static void fields(V& v, R& r) {
+    v.entities(r.m_items, r.m_itemCount);
+    v.entities(r.m_annotations, r.m_annotationCount);
+    v.entities(r.m_views, r.m_viewCount);
+    v.entities(r.m_drawingModels, r.m_drawingModelCount);
   }
 
   static void references(const R& r, std::vector<const void*>& out) {
@@ -122,11 +123,10 @@ struct RecordTraits<QMXRootBaseData> : RecordTraitsBase {
 
   static QMXStatus check(const R& r) { return checkArray(r.m_attributes, r.m_attributeCount, kAnyType); }
 
-  static QMXStatus copy(R& target, const R& source, Buffers& buffers) {
-    target = source;
-    return firstFailure(
-        {buffers.copyArray(source.m_attributes, source.m_attributeCount, target.m_attributes),
-         buffers.copyText(source.m_name, target.m_name)});
+  template <class V>
+  static void fields(V& v, R& r) {
+    v.entities(r.m_attributes, r.m_attributeCount);
+    v.text(r.m_name);
   }
 
   static void references(const R& r, std::vector<const void*>& out) {
@@ -143,6 +143,10 @@ struct RecordTraits<QMXRootBaseWithGraphicsData> : RecordTraitsBase {
   static void references(const QMXRootBaseWithGraphicsData& r, std::vector<const void*>& out) {
     appendHandle(r.m_graphics, out);
   }
+  template <class V>
+  static void fields(V& v, QMXRootBaseWithGraphicsData& r) {
+    v.entity(r.m_graphics);
+  }
 };
 
 template <>
@@ -155,7 +159,20 @@ struct RecordTraits<QMXMiscEntityReferenceData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_MISC_ENTITY_REFERENCE;
   // The referenced entity belongs to the tree below the occurrence, not to the reference.
   static QMXStatus check(const QMXMiscEntityReferenceData& r) { return checkHandle(r.m_entity, kAnyType); }
+  template <class V>
+  static void fields(V& v, QMXMiscEntityReferenceData& r) {
+    v.entity(r.m_entity);
+  }
 };
+
+void addAssemblyKinds(std::vector<RecordKind>& kinds) {
+  kinds.push_back(recordKind<QMXAsmProductOccurrenceData>("AsmProductOccurrence"));
+  kinds.push_back(recordKind<QMXAsmPartDefinitionData>("AsmPartDefinition"));
+  kinds.push_back(recordKind<QMXRootBaseData>("RootBase"));
+  kinds.push_back(recordKind<QMXRootBaseWithGraphicsData>("RootBaseWithGraphics"));
+  kinds.push_back(recordKind<QMXGraphicsData>("Graphics"));
+  kinds.push_back(recordKind<QMXMiscEntityReferenceData>("MiscEntityReference"));
+}
 
 }  // namespace qmx
 

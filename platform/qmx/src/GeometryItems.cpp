@@ -2,6 +2,7 @@
 // and the tessellation the library computes for a body that has an exact description only.
 #include <cstring>
 
+#include "Container.h"
 #include "Entry.h"
 #include "GeometryStore.h"
 #include "QMXStandIn.h"
@@ -24,6 +25,11 @@ struct RecordTraits<QMXRiRepresentationItemData> : RecordTraitsBase {
     if (record.m_tessellation) out.push_back(record.m_tessellation);
     if (record.m_coordinateSystem) out.push_back(record.m_coordinateSystem);
   }
+  template <class V>
+  static void fields(V& v, QMXRiRepresentationItemData& r) {
+    v.entity(r.m_tessellation);
+    v.entity(r.m_coordinateSystem);
+  }
 };
 
 template <>
@@ -31,6 +37,10 @@ struct RecordTraits<QMXRiCoordinateSystemData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_RI_COORDINATE_SYSTEM;
   static void references(const QMXRiCoordinateSystemData& record, std::vector<const void*>& out) {
     if (record.m_transformation) out.push_back(record.m_transformation);
+  }
+  template <class V>
+  static void fields(V& v, QMXRiCoordinateSystemData& r) {
+    v.entity(r.m_transformation);
   }
 };
 
@@ -42,18 +52,18 @@ struct RecordTraits<QMXRiPointSetData> : RecordTraitsBase {
       if (record.m_points[i].m_size != sizeof(QMXVector3dData)) return QMX_WRONG_SIZE;
     return QMX_SUCCESS;
   }
-  static QMXStatus copy(QMXRiPointSetData& target, const QMXRiPointSetData& source, Buffers& buffers) {
-    target = source;
-    return buffers.copyArray(source.m_points, source.m_pointCount, target.m_points);
+  template <class V>
+  static void fields(V& v, QMXRiPointSetData& r) {
+    v.array(r.m_points, r.m_pointCount);
   }
 };
 
 template <>
 struct RecordTraits<QMXRiSetData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_RI_SET;
-  static QMXStatus copy(QMXRiSetData& target, const QMXRiSetData& source, Buffers& buffers) {
-    target = source;
-    return buffers.copyArray(source.m_items, source.m_itemCount, target.m_items);
+  template <class V>
+  static void fields(V& v, QMXRiSetData& r) {
+    v.entities(r.m_items, r.m_itemCount);
   }
   static void references(const QMXRiSetData& record, std::vector<const void*>& out) {
     out.insert(out.end(), record.m_items, record.m_items + record.m_itemCount);
@@ -63,6 +73,10 @@ struct RecordTraits<QMXRiSetData> : RecordTraitsBase {
 template <>
 struct RecordTraits<QMXRiCurveData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_RI_CURVE;
+  template <class V>
+  static void fields(V& v, QMXRiCurveData& r) {
+    v.entity(r.m_body);
+  }
 };
 
 template <>
@@ -144,6 +158,24 @@ TessBuilder tessellateBox(const BoxBody& box) {
   const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
   for (int i = 0; i < 6; ++i) appendQuad(tess, faces[i], normals[i]);
   return tess;
+}
+
+template <>
+struct RecordTraits<BoxBody> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_RI_BREP_MODEL;
+};
+
+void addGeometryKinds(std::vector<RecordKind>& kinds) {
+  kinds.push_back(recordKind<QMXRiRepresentationItemData>("RiRepresentationItem"));
+  kinds.push_back(recordKind<QMXRiCoordinateSystemData>("RiCoordinateSystem"));
+  kinds.push_back(recordKind<QMXRiPointSetData>("RiPointSet"));
+  kinds.push_back(recordKind<QMXRiSetData>("RiSet"));
+  kinds.push_back(recordKind<QMXRiCurveData>("RiCurve"));
+  kinds.push_back(recordKind<QMXRiPolyBrepModelData>("RiPolyBrepModel"));
+  kinds.push_back(recordKind<QMXRiPolyWireData>("RiPolyWire"));
+  kinds.push_back(recordKind<QMXMiscGeneralTransformationData>("MiscGeneralTransformation"));
+  kinds.push_back(recordKind<QMXMiscCartesianTransformationData>("MiscCartesianTransformation"));
+  kinds.push_back(recordKind<BoxBody>("StandInBoxBody"));
 }
 
 }  // namespace qmx

@@ -11,9 +11,9 @@ namespace qmx {
 template <>
 struct RecordTraits<QMXTessBaseData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;  // set on a tessellation made elsewhere
-  static QMXStatus copy(QMXTessBaseData& target, const QMXTessBaseData& source, Buffers& buffers) {
-    target = source;
-    return buffers.copyArray(source.m_coordinates, source.m_coordinateCount, target.m_coordinates);
+  template <class V>
+  static void fields(V& v, QMXTessBaseData& r) {
+    v.array(r.m_coordinates, r.m_coordinateCount);
   }
 };
 
@@ -21,15 +21,26 @@ template <>
 struct RecordTraits<QMXTess3DData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_TESS_3D;
   static QMXStatus check(const QMXTess3DData& record);
-  static QMXStatus copy(QMXTess3DData& target, const QMXTess3DData& source, Buffers& buffers);
+  template <class V>
+  static void fields(V& v, QMXTess3DData& r) {
+    v.array(r.m_normals, r.m_normalCount);
+    v.array(r.m_wireIndexes, r.m_wireIndexCount);
+    v.array(r.m_triangulatedIndexes, r.m_triangulatedCount);
+    v.array(r.m_textures, r.m_textureCount);
+    v.records(r.m_faces, r.m_faceCount, [](auto& nested, QMXTessFaceData& face) {
+      nested.array(face.m_wireSizes, face.m_wireCount);
+      nested.array(face.m_sizes, face.m_sizeCount);
+      nested.array(face.m_colors, face.m_colorByteCount);
+    });
+  }
 };
 
 template <>
 struct RecordTraits<QMXTess3DWireData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_TESS_3D_WIRE;
-  static QMXStatus copy(QMXTess3DWireData& target, const QMXTess3DWireData& source, Buffers& buffers) {
-    target = source;
-    return buffers.copyArray(source.m_indexes, source.m_indexCount, target.m_indexes);
+  template <class V>
+  static void fields(V& v, QMXTess3DWireData& r) {
+    v.array(r.m_indexes, r.m_indexCount);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <typeindex>
 
+#include "Container.h"
 #include "Entry.h"
 #include "HoldersRecords.h"
 #include "QMXStandIn.h"
@@ -35,6 +36,14 @@ QMX_FOR_EACH_GLOBAL_RECORD(QMX_GLOBAL_GET)
 QMX_FOR_EACH_GLOBAL_RECORD(QMX_GLOBAL_INSERT)
 
 namespace qmx {
+
+void addHolderKinds(std::vector<RecordKind>& kinds) {
+#define QMX_HOLDER_KIND(Name, ...) kinds.push_back(recordKind<QMX##Name##Data>(#Name));
+  QMX_FOR_EACH_CREATED_RECORD(QMX_HOLDER_KIND)
+  QMX_FOR_EACH_READ_ONLY_RECORD(QMX_HOLDER_KIND)
+#undef QMX_HOLDER_KIND
+}
+
 namespace {
 
 template <class R>

@@ -87,11 +87,46 @@ constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]
   X(Style)                            \
   X(TextureDefinition)
 
+// Pointer fields of the few plain records that have named ones (the drawing structure), for
+// the container: it writes them as entity indexes, so that a file never supplies a pointer.
+// The store itself keeps these records as plain bytes; every other record is bytes only.
+namespace qmx {
+template <class V, class R>
+void holderFields(V&, R&) {}
+template <class V>
+void holderFields(V& v, QMXDrawingModelData& r) {
+  v.entities(r.m_sheets, r.m_sheetCount);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingSheetData& r) {
+  v.entity(r.m_format);
+  v.entity(r.m_firstBlock);
+  v.entities(r.m_blocks, r.m_blockCount);
+  v.entities(r.m_views, r.m_viewCount);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingViewData& r) {
+  v.entity(r.m_clipFrame);
+  v.entity(r.m_firstBlock);
+  v.entities(r.m_blocks, r.m_blockCount);
+}
+}  // namespace qmx
+
 #define QMX_HOLDER_ENTITY_TRAITS(Name, type, ...)                               \
   template <>                                                                   \
   struct RecordTraits<QMX##Name##Data> : RecordTraitsBase {                     \
     static constexpr QMXTypeCode kType = type;                                  \
     static constexpr auto kNested = QMX_NESTED_SIZES(__VA_ARGS__);              \
+    /* the store keeps the bytes as they came; only the container follows */   \
+    static QMXStatus copy(QMX##Name##Data& target, const QMX##Name##Data& source, \
+                          Buffers&) {                                           \
+      target = source;                                                          \
+      return QMX_SUCCESS;                                                       \
+    }                                                                           \
+    template <class V>                                                          \
+    static void fields(V& v, QMX##Name##Data& r) {                              \
+      holderFields(v, r);                                                       \
+    }                                                                           \
   };
 #define QMX_HOLDER_GLOBAL_TRAITS(Name)                          \
   template <>                                                   \

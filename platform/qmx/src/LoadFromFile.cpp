@@ -3,11 +3,36 @@
 #include <sstream>
 #include <string>
 
+#include "Container.h"
 #include "Entry.h"
+#include "QMXStandIn.h"
 #include "StlReader.h"
 #include "Store.h"
 
 namespace {
+
+// What the last load was asked, for the tests of its callers.
+struct LastLoad {
+  bool m_valid = false;
+  QMXRWParamsLoadData m_parameters{};
+  std::string m_applicationName;
+  std::vector<std::string> m_configurationNames;
+};
+
+LastLoad& lastLoad() {
+  static LastLoad last;
+  return last;
+}
+
+void captureLoad(const QMXRWParamsLoadData& params) {
+  LastLoad& last = lastLoad();
+  last = LastLoad{};
+  last.m_valid = true;
+  last.m_parameters = params;
+  if (params.m_applicationName != nullptr) last.m_applicationName = params.m_applicationName;
+  for (uint32_t i = 0; params.m_configuration.m_names != nullptr && i < params.m_configuration.m_nameCount; ++i)
+    last.m_configurationNames.emplace_back(params.m_configuration.m_names[i] ? params.m_configuration.m_names[i] : "");
+}
 
 std::string lowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
@@ -34,6 +59,7 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
   if (params->m_size != sizeof(QMXRWParamsLoadData) || params->m_tessellation.m_size != 72 ||
       params->m_configuration.m_size != 16)
     return QMX_WRONG_SIZE;
+  captureLoad(*params);
   *modelFile = nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return QMX_FILE_ERROR;
@@ -42,10 +68,31 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
   if (in.bad()) return QMX_FILE_ERROR;
   const std::string bytes = content.str();
 
+  if (qmx::isContainer(bytes)) return qmx::loadContainer(bytes, params->m_configuration, modelFile);
   if (lowerExtension(path) == "stl") {
     std::vector<qmx::StlTriangle> triangles;
     if (const QMXStatus status = qmx::parseStl(bytes, triangles); status != QMX_SUCCESS) return status;
     return qmx::buildStlModelFile(triangles, stem(path), modelFile);
   }
   return QMX_BAD_FILE;
+}
+
+namespace qmx {
+void resetLastLoad() { lastLoad() = LastLoad{}; }
+}  // namespace qmx
+
+extern "C" QMXStatus QMXStandInLastLoadParameters(QMXRWParamsLoadData* parameters) {
+  if (parameters == nullptr) return QMX_BAD_ARGUMENT;
+  if (!lastLoad().m_valid) return QMX_ERROR;
+  *parameters = lastLoad().m_parameters;
+  return QMX_SUCCESS;
+}
+
+extern "C" const char* QMXStandInLastLoadApplicationName(void) {
+  return lastLoad().m_valid ? lastLoad().m_applicationName.c_str() : nullptr;
+}
+
+extern "C" const char* QMXStandInLastLoadConfigurationName(uint32_t index) {
+  const auto& names = lastLoad().m_configurationNames;
+  return index < names.size() ? names[index].c_str() : nullptr;
 }

@@ -1,4 +1,5 @@
 // Model files and the entity functions that work on any entity.
+#include "Container.h"
 #include "Entry.h"
 #include "Store.h"
 
@@ -18,16 +19,23 @@ struct RecordTraits<QMXAsmModelFileData> : RecordTraitsBase {
     return QMX_SUCCESS;
   }
 
-  static QMXStatus copy(QMXAsmModelFileData& target, const QMXAsmModelFileData& source,
-                        Buffers& buffers) {
-    target = source;
-    return buffers.copyArray(source.m_occurrences, source.m_occurrenceCount, target.m_occurrences);
+  template <class V>
+  static void fields(V& v, QMXAsmModelFileData& r) {
+    v.entities(r.m_occurrences, r.m_occurrenceCount);
   }
 
   static void references(const QMXAsmModelFileData& record, std::vector<const void*>& out) {
     out.insert(out.end(), record.m_occurrences, record.m_occurrences + record.m_occurrenceCount);
   }
 };
+
+QMXStatus setModelFileRecord(void* modelFile, const QMXAsmModelFileData& record) {
+  return setRecord(modelFile, &record);
+}
+
+void addModelFileKinds(std::vector<RecordKind>& kinds) {
+  kinds.push_back(recordKind<QMXAsmModelFileData>("AsmModelFile"));
+}
 
 }  // namespace qmx
 

@@ -1,3 +1,4 @@
+#include "Container.h"
 #include "Entry.h"
 #include "Progress.h"
 #include "QMXStandIn.h"
@@ -8,6 +9,7 @@ extern "C" void QMXStandInReset(void) {
   qmx::resetCalls();
   qmx::resetStartUp();
   qmx::resetProgress();
+  qmx::resetLastLoad();
 }
 
 extern "C" uint32_t QMXStandInLiveGets(void) {

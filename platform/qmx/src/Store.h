@@ -15,6 +15,15 @@
 //        copy()       deep copy into Buffers (default: plain copy, for records without pointers)
 //        check()      validate a record handed to create/set (default: accept)
 //        references() entities the record refers to, deleted with their model file (default: none)
+//        fields()     its pointer fields, for the model-file container (default: none):
+//                       template <class V> static void fields(V& v, R& r) {
+//                         v.entity(r.m_part);                         // one entity handle
+//                         v.entities(r.m_children, r.m_childCount);   // array of handles
+//                         v.array(r.m_points, r.m_pointCount);        // array of plain data
+//                         v.text(r.m_name);                           // UTF-8 text
+//                         v.records(r.m_faces, r.m_faceCount, [](V& v, Face& f) {...});
+//                       }
+//                     and a line in the record kinds of its source (Container.h).
 //   3. implement each function in one line after QMX_ENTER():
 //        entity get      return qmx::getRecord(entity, data);
 //        entity create   return qmx::createEntity(data, entity);
@@ -60,6 +69,16 @@ class Buffers {
     if (source == nullptr) return QMX_SUCCESS;
     return copyArray(source, std::strlen(source) + 1, target);
   }
+  // Copies `count` elements from raw bytes (which need not be aligned for T).
+  template <class T>
+  T* copyBytes(const void* source, size_t count) {
+    if (count == 0) return nullptr;
+    auto block = std::make_unique<std::byte[]>(count * sizeof(T));
+    std::memcpy(block.get(), source, count * sizeof(T));
+    T* target = reinterpret_cast<T*>(block.get());
+    m_blocks.push_back(std::move(block));
+    return target;
+  }
 
  private:
   std::vector<std::unique_ptr<std::byte[]>> m_blocks;
@@ -70,12 +89,45 @@ struct NestedSize {
   uint16_t m_size;
 };
 
+template <class R>
+struct RecordTraits;  // specialised per record type
+
+// Deep copy of the pointer fields a record's fields() names; the record itself is already
+// copied, so each pointer still leads to the source's memory when it is visited.
+struct CopyVisitor {
+  Buffers& m_buffers;
+  QMXStatus m_status = QMX_SUCCESS;
+
+  template <class T>
+  void entity(T*&) {}
+  template <class T, class C>
+  void entities(T**& array, C count) {
+    if (m_status == QMX_SUCCESS) m_status = m_buffers.copyArray(array, count, array);
+  }
+  template <class T, class C>
+  void array(T*& array, C count) {
+    if (m_status == QMX_SUCCESS) m_status = m_buffers.copyArray(array, count, array);
+  }
+  template <class T>
+  void text(T*& text) {
+    if (m_status == QMX_SUCCESS) m_status = m_buffers.copyText(text, text);
+  }
+  template <class T, class C, class F>
+  void records(T*& array, C count, F nested) {
+    if (m_status == QMX_SUCCESS) m_status = m_buffers.copyArray(array, count, array);
+    for (C i = 0; m_status == QMX_SUCCESS && i < count; ++i) nested(*this, array[i]);
+  }
+};
+
 struct RecordTraitsBase {
   static constexpr std::array<NestedSize, 0> kNested{};
+  // Plain copy, then a deep copy of what fields() names.
   template <class R>
-  static QMXStatus copy(R& target, const R& source, Buffers&) {
+  static QMXStatus copy(R& target, const R& source, Buffers& buffers) {
     target = source;
-    return QMX_SUCCESS;
+    CopyVisitor visitor{buffers};
+    RecordTraits<R>::fields(visitor, target);
+    return visitor.m_status;
   }
   template <class R>
   static QMXStatus check(const R&) {
@@ -83,10 +135,9 @@ struct RecordTraitsBase {
   }
   template <class R>
   static void references(const R&, std::vector<const void*>&) {}
+  template <class V, class R>
+  static void fields(V&, R&) {}
 };
-
-template <class R>
-struct RecordTraits;  // specialised per record type
 
 // Outer and nested size words of a caller's record.
 template <class R>
@@ -126,6 +177,10 @@ class Entity {
   }
   void put(std::type_index kind, std::unique_ptr<StoredRecordBase> record) {
     m_records[kind] = std::move(record);
+  }
+  // Every record the entity holds, in no particular order.
+  const std::unordered_map<std::type_index, std::unique_ptr<StoredRecordBase>>& records() const {
+    return m_records;
   }
 
   std::vector<const void*> m_references;  // entities deleted together with this one's model file

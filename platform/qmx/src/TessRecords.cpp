@@ -1,5 +1,6 @@
 // Tessellations: coordinates (the base record every tessellation carries), 3D tessellations
 // with their face records, and wire tessellations.
+#include "Container.h"
 #include "Entry.h"
 #include "GeometryStore.h"
 
@@ -18,23 +19,10 @@ QMXStatus RecordTraits<QMXTess3DData>::check(const QMXTess3DData& record) {
   return QMX_SUCCESS;
 }
 
-QMXStatus RecordTraits<QMXTess3DData>::copy(QMXTess3DData& target, const QMXTess3DData& source, Buffers& buffers) {
-  target = source;
-  QMXStatus status = buffers.copyArray(source.m_normals, source.m_normalCount, target.m_normals);
-  if (status == QMX_SUCCESS)
-    status = buffers.copyArray(source.m_wireIndexes, source.m_wireIndexCount, target.m_wireIndexes);
-  if (status == QMX_SUCCESS)
-    status = buffers.copyArray(source.m_triangulatedIndexes, source.m_triangulatedCount, target.m_triangulatedIndexes);
-  if (status == QMX_SUCCESS) status = buffers.copyArray(source.m_textures, source.m_textureCount, target.m_textures);
-  if (status == QMX_SUCCESS) status = buffers.copyArray(source.m_faces, source.m_faceCount, target.m_faces);
-  for (uint32_t i = 0; status == QMX_SUCCESS && i < source.m_faceCount; ++i) {
-    const QMXTessFaceData& from = source.m_faces[i];
-    QMXTessFaceData& to = target.m_faces[i];
-    status = buffers.copyArray(from.m_wireSizes, from.m_wireCount, to.m_wireSizes);
-    if (status == QMX_SUCCESS) status = buffers.copyArray(from.m_sizes, from.m_sizeCount, to.m_sizes);
-    if (status == QMX_SUCCESS) status = buffers.copyArray(from.m_colors, from.m_colorByteCount, to.m_colors);
-  }
-  return status;
+void addTessellationKinds(std::vector<RecordKind>& kinds) {
+  kinds.push_back(recordKind<QMXTessBaseData>("TessBase"));
+  kinds.push_back(recordKind<QMXTess3DData>("Tess3D"));
+  kinds.push_back(recordKind<QMXTess3DWireData>("Tess3DWire"));
 }
 
 QMXStatus TessBuilder::create(QMXTess3D** tessellation) {

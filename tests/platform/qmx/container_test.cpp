@@ -1,0 +1,217 @@
+// The library's own model-file container: a saved assembly loads back as the same entity
+// graph, and damaged files fail without leaving anything behind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "QMXLIBS.h"
+#include "QMXStandIn.h"
+#include "SampleModel.h"
+
+namespace {
+
+class Container : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QMXStandInReset();
+    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+    path_ = ::testing::TempDir() + "container_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void TearDown() override {
+    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    std::remove(path_.c_str());
+    std::remove((path_ + ".2").c_str());
+    QMXStandInReset();
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static QMXRWParamsLoadData Parameters() {
+    QMXRWParamsLoadData params{};
+    params.m_size = sizeof params;
+    params.m_tessellation.m_size = sizeof params.m_tessellation;
+    params.m_configuration.m_size = sizeof params.m_configuration;
+    return params;
+  }
+  static QMXStatus Load(const std::string& path, QMXAsmModelFile** model) {
+    const QMXRWParamsLoadData params = Parameters();
+    return QMXAsmModelFileLoadFromFile(path.c_str(), &params, model);
+  }
+  static std::string NameOf(const void* entity) {
+    QMXRootBaseData base{};
+    base.m_size = sizeof base;
+    if (QMXRootBaseGet(static_cast<const QMXEntity*>(entity), &base) != QMX_SUCCESS) return "<no root base>";
+    const std::string name = base.m_name ? base.m_name : "<null>";
+    QMXRootBaseGet(nullptr, &base);
+    return name;
+  }
+  static QMXAsmProductOccurrenceData Occurrence(const void* entity) {
+    QMXAsmProductOccurrenceData data{};
+    data.m_size = sizeof data;
+    EXPECT_EQ(QMXAsmProductOccurrenceGet(static_cast<const QMXAsmProductOccurrence*>(entity), &data), QMX_SUCCESS);
+    return data;
+  }
+  static void Release(QMXAsmProductOccurrenceData& data) { QMXAsmProductOccurrenceGet(nullptr, &data); }
+
+  std::string path_;
+};
+
+// Saving the loaded graph again gives the same bytes: same entities, same records, same
+// sharing. The reads below then check what the bytes mean.
+TEST_F(Container, AssemblyRoundTripsWithSharedPrototypesAndTessellation) {
+  QMXAsmModelFile* original = samples::MakeAssembly();
+  ASSERT_NE(original, nullptr);
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  const uint32_t entities = QMXStandInLiveEntities();
+
+  QMXAsmModelFile* loaded = nullptr;
+  ASSERT_EQ(Load(path_, &loaded), QMX_SUCCESS);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, original);
+  EXPECT_EQ(QMXStandInLiveEntities(), 2 * entities - 0) << "the load makes one entity per saved one";
+  ASSERT_EQ(QMXStandInSaveModelFile(loaded, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_), Read(path_ + ".2"));
+
+  QMXAsmModelFileData model{};
+  model.m_size = sizeof model;
+  ASSERT_EQ(QMXAsmModelFileGet(loaded, &model), QMX_SUCCESS);
+  EXPECT_EQ(model.m_unit, 1.0);
+  ASSERT_EQ(model.m_occurrenceCount, 1u);
+  EXPECT_EQ(NameOf(loaded), "assembly");
+  QMXAsmProductOccurrenceData root = Occurrence(model.m_occurrences[0]);
+  ASSERT_EQ(root.m_childCount, 2u);
+  QMXAsmProductOccurrenceData frame1 = Occurrence(root.m_children[0]);
+  QMXAsmProductOccurrenceData frame2 = Occurrence(root.m_children[1]);
+  EXPECT_EQ(NameOf(root.m_children[1]), "Frame.2");
+  ASSERT_NE(frame1.m_prototype, nullptr);
+  EXPECT_EQ(frame1.m_prototype, frame2.m_prototype) << "a shared prototype stays one entity";
+  EXPECT_EQ(frame1.m_location, nullptr);
+  QMXMiscCartesianTransformationData location{};
+  location.m_size = sizeof location;
+  location.m_origin.m_size = location.m_xAxis.m_size = location.m_yAxis.m_size = location.m_scale.m_size = 32;
+  ASSERT_EQ(QMXMiscCartesianTransformationGet(frame2.m_location, &location), QMX_SUCCESS);
+  EXPECT_EQ(location.m_origin.m_z, 100.0);
+  QMXMiscCartesianTransformationGet(nullptr, &location);
+
+  QMXAsmProductOccurrenceData frame = Occurrence(frame1.m_prototype);
+  ASSERT_EQ(frame.m_childCount, 3u);
+  QMXAsmProductOccurrenceData plate = Occurrence(frame.m_children[2]);
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = 72;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = 32;
+  ASSERT_EQ(QMXAsmPartDefinitionGet(plate.m_part, &part), QMX_SUCCESS);
+  ASSERT_EQ(part.m_itemCount, 1u);
+  EXPECT_EQ(NameOf(part.m_items[0]), "Plate body");
+  QMXRiRepresentationItemData item{};
+  item.m_size = sizeof item;
+  ASSERT_EQ(QMXRiRepresentationItemGet(part.m_items[0], &item), QMX_SUCCESS);
+  QMXTessBaseData base{};
+  base.m_size = sizeof base;
+  ASSERT_EQ(QMXTessBaseGet(item.m_tessellation, &base), QMX_SUCCESS);
+  ASSERT_EQ(base.m_coordinateCount, 24u);
+  EXPECT_EQ(base.m_coordinates[21], 100.0);
+  QMXTess3DData tess{};
+  tess.m_size = sizeof tess;
+  ASSERT_EQ(QMXTess3DGet(reinterpret_cast<const QMXTess3D*>(item.m_tessellation), &tess), QMX_SUCCESS);
+  ASSERT_EQ(tess.m_faceCount, 1u);
+  ASSERT_EQ(tess.m_faces[0].m_sizeCount, 1u);
+  EXPECT_EQ(tess.m_faces[0].m_sizes[0], 12u);
+  ASSERT_EQ(tess.m_faces[0].m_colorByteCount, 3u);
+  EXPECT_EQ(tess.m_faces[0].m_colors[0], 200);
+  EXPECT_EQ(tess.m_triangulatedCount, 72u);
+  QMXTess3DGet(nullptr, &tess);
+  QMXTessBaseGet(nullptr, &base);
+  QMXRiRepresentationItemGet(nullptr, &item);
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  for (QMXAsmProductOccurrenceData* data : {&plate, &frame, &frame2, &frame1, &root}) Release(*data);
+  QMXAsmModelFileGet(nullptr, &model);
+
+  // Each model file goes with everything it holds.
+  EXPECT_EQ(QMXAsmModelFileDelete(loaded), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), entities);
+  EXPECT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
+// The format is chosen by the magic bytes: a container named .stl loads, an STL named .prc
+// does not pass for a container.
+TEST_F(Container, FormatIsChosenByContentNotExtension) {
+  QMXAsmModelFile* original = samples::MakeAssembly();
+  const std::string stlName = path_ + ".stl";
+  ASSERT_EQ(QMXStandInSaveModelFile(original, stlName.c_str()), QMX_SUCCESS);
+  QMXAsmModelFile* loaded = nullptr;
+  EXPECT_EQ(Load(stlName, &loaded), QMX_SUCCESS);
+  if (loaded) QMXAsmModelFileDelete(loaded);
+  std::remove(stlName.c_str());
+  Write(path_, "solid x\nendsolid x\n");
+  loaded = nullptr;
+  EXPECT_EQ(Load(path_, &loaded), QMX_BAD_FILE);
+  EXPECT_EQ(loaded, nullptr);
+  QMXAsmModelFileDelete(original);
+}
+
+// Every prefix of a file is refused, and every single damaged byte either loads (a value
+// changed) or is refused; nothing is left behind either way.
+TEST_F(Container, TruncatedAndCorruptedFilesFailCleanly) {
+  QMXAsmModelFile* original = samples::MakeAssembly();
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  ASSERT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  const std::string bytes = Read(path_);
+  ASSERT_GT(bytes.size(), 1000u);
+
+  for (size_t cut = 8; cut < bytes.size(); cut += (cut < 200 ? 1 : 7)) {
+    Write(path_, bytes.substr(0, cut));
+    QMXAsmModelFile* model = nullptr;
+    ASSERT_EQ(Load(path_, &model), QMX_BAD_FILE) << "cut at " << cut;
+    EXPECT_EQ(model, nullptr);
+    ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "cut at " << cut;
+  }
+  Write(path_, bytes + "x");
+  QMXAsmModelFile* model = nullptr;
+  EXPECT_EQ(Load(path_, &model), QMX_BAD_FILE) << "trailing bytes";
+
+  // Every byte of the head and the first entities, then a spread over the rest.
+  for (size_t at = 8; at < bytes.size(); at += (at < 600 ? 1 : 5)) {
+    for (unsigned char flip : {0xFFu, 0x80u}) {
+      std::string damaged = bytes;
+      damaged[at] = static_cast<char>(damaged[at] ^ flip);
+      Write(path_, damaged);
+      model = nullptr;
+      const QMXStatus status = Load(path_, &model);
+      if (status == QMX_SUCCESS) {
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+      } else {
+        EXPECT_EQ(status, QMX_BAD_FILE) << "byte " << at;
+        EXPECT_EQ(model, nullptr);
+      }
+      ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "byte " << at << " flip " << int(flip);
+    }
+  }
+}
+
+// A saved graph must be whole: a reference to an entity deleted since makes the save fail.
+TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
+  QMXAsmProductOccurrence* child = samples::MakeOccurrence({.m_name = "child"});
+  QMXAsmProductOccurrence* top = samples::MakeOccurrence({.m_name = "top", .m_children = {child}});
+  QMXAsmModelFile* model = samples::MakeModelFile({top}, 1.0, nullptr);
+  ASSERT_EQ(QMXEntityDelete(reinterpret_cast<QMXEntity*>(child)), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInSaveModelFile(model, path_.c_str()), QMX_BAD_ENTITY);
+  EXPECT_EQ(QMXStandInSaveModelFile(top, path_.c_str()), QMX_BAD_ENTITY);
+  EXPECT_EQ(QMXStandInSaveModelFile(model, "/nonexistent-folder/x.prc"), QMX_BAD_ENTITY);
+  QMXAsmModelFile* whole = samples::MakeModelFile({}, 1.0, nullptr);
+  EXPECT_EQ(QMXStandInSaveModelFile(whole, "/nonexistent-folder/x.prc"), QMX_FILE_ERROR);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Builds model files through the library's create functions: closed triangle meshes as bodies,
+// parts, occurrences with names and locations, and the bundled three-level assembly. Shared by
+// the sample generator and the tests that need a real assembly.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QMXLIBS.h"
+
+namespace samples {
+
+using Point = std::array<double, 3>;
+
+struct Mesh {
+  std::vector<Point> m_points;
+  std::vector<std::array<uint32_t, 3>> m_triangles;  // outward by the right-hand rule
+};
+
+// Axis-aligned box from low to high, twelve triangles.
+inline Mesh BoxMesh(Point low, Point high) {
+  Mesh mesh;
+  for (int i = 0; i < 8; ++i)
+    mesh.m_points.push_back({(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]});
+  const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads) {
+    mesh.m_triangles.push_back({q[0], q[1], q[2]});
+    mesh.m_triangles.push_back({q[0], q[2], q[3]});
+  }
+  return mesh;
+}
+
+// Tetrahedron on the origin with edges a along the axes.
+inline Mesh TetraMesh(double a) {
+  return Mesh{{{0, 0, 0}, {a, 0, 0}, {0, a, 0}, {0, 0, a}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}};
+}
+
+// One tessellated face of triangles with one normal per vertex position (the face's normal).
+inline QMXTessBase* MakeTessellation(const Mesh& mesh) {
+  std::vector<double> coordinates;
+  for (const Point& p : mesh.m_points) coordinates.insert(coordinates.end(), p.begin(), p.end());
+  std::vector<double> normals;
+  std::vector<uint32_t> indexes;
+  for (const auto& t : mesh.m_triangles) {
+    const Point& a = mesh.m_points[t[0]];
+    const Point& b = mesh.m_points[t[1]];
+    const Point& c = mesh.m_points[t[2]];
+    const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const uint32_t normal = static_cast<uint32_t>(normals.size());
+    const Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    normals.insert(normals.end(), {n[0] / length, n[1] / length, n[2] / length});
+    for (uint32_t corner : t) indexes.insert(indexes.end(), {normal, 3 * corner});
+  }
+  uint32_t sizes[1] = {static_cast<uint32_t>(mesh.m_triangles.size())};
+  uint8_t colors[3] = {200, 120, 40};
+  QMXTessFaceData face{};
+  face.m_size = sizeof face;
+  face.m_variants = QMX_FACE_TRIANGLE;
+  face.m_sizeCount = 1;
+  face.m_sizes = sizes;
+  face.m_colorByteCount = sizeof colors;
+  face.m_colors = colors;
+  QMXTess3DData data{};
+  data.m_size = sizeof data;
+  data.m_normalCount = static_cast<uint32_t>(normals.size());
+  data.m_normals = normals.data();
+  data.m_triangulatedCount = static_cast<uint32_t>(indexes.size());
+  data.m_triangulatedIndexes = indexes.data();
+  data.m_faceCount = 1;
+  data.m_faces = &face;
+  QMXTess3D* tessellation = nullptr;
+  if (QMXTess3DCreate(&data, &tessellation) != QMX_SUCCESS) return nullptr;
+  QMXTessBaseData base{};
+  base.m_size = sizeof base;
+  base.m_coordinateCount = static_cast<uint32_t>(coordinates.size());
+  base.m_coordinates = coordinates.data();
+  if (QMXTessBaseSet(reinterpret_cast<QMXTessBase*>(tessellation), &base) != QMX_SUCCESS) return nullptr;
+  return reinterpret_cast<QMXTessBase*>(tessellation);
+}
+
+inline void SetName(void* entity, const char* name) {
+  QMXRootBaseData base{};
+  base.m_size = sizeof base;
+  base.m_name = const_cast<char*>(name);
+  QMXRootBaseSet(static_cast<QMXEntity*>(entity), &base);
+}
+
+// A closed poly B-rep body carrying the mesh.
+inline QMXRiRepresentationItem* MakeBody(const Mesh& mesh, const char* name) {
+  QMXRiPolyBrepModelData data{};
+  data.m_size = sizeof data;
+  data.m_isClosed = 1;
+  QMXRiPolyBrepModel* body = nullptr;
+  if (QMXRiPolyBrepModelCreate(&data, &body) != QMX_SUCCESS) return nullptr;
+  auto* item = reinterpret_cast<QMXRiRepresentationItem*>(body);
+  QMXRiRepresentationItemData itemData{};
+  itemData.m_size = sizeof itemData;
+  itemData.m_tessellation = MakeTessellation(mesh);
+  QMXRiRepresentationItemSet(item, &itemData);
+  SetName(item, name);
+  return item;
+}
+
+inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> items, const char* name) {
+  QMXAsmPartDefinitionData data{};
+  data.m_size = sizeof data;
+  data.m_box.m_size = sizeof data.m_box;
+  data.m_box.m_min.m_size = data.m_box.m_max.m_size = sizeof data.m_box.m_min;
+  data.m_itemCount = static_cast<uint32_t>(items.size());
+  data.m_items = items.data();
+  QMXAsmPartDefinition* part = nullptr;
+  if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
+  SetName(part, name);
+  return part;
+}
+
+inline QMXMiscCartesianTransformation* MakeTranslation(Point offset) {
+  QMXMiscCartesianTransformationData data{};
+  data.m_size = sizeof data;
+  for (QMXVector3dData* v : {&data.m_origin, &data.m_xAxis, &data.m_yAxis, &data.m_scale}) v->m_size = sizeof *v;
+  data.m_origin.m_x = offset[0];
+  data.m_origin.m_y = offset[1];
+  data.m_origin.m_z = offset[2];
+  data.m_xAxis.m_x = 1;
+  data.m_yAxis.m_y = 1;
+  data.m_scale.m_x = data.m_scale.m_y = data.m_scale.m_z = 1;
+  QMXMiscCartesianTransformation* made = nullptr;
+  return QMXMiscCartesianTransformationCreate(&data, &made) == QMX_SUCCESS ? made : nullptr;
+}
+
+struct OccurrenceSpec {
+  const char* m_name = nullptr;
+  std::vector<QMXAsmProductOccurrence*> m_children;
+  QMXAsmPartDefinition* m_part = nullptr;
+  QMXAsmProductOccurrence* m_prototype = nullptr;
+  QMXMiscCartesianTransformation* m_location = nullptr;
+  uint32_t m_configurationFlags = 0;
+};
+
+inline QMXAsmProductOccurrence* MakeOccurrence(OccurrenceSpec spec) {
+  QMXAsmProductOccurrenceData data{};
+  data.m_size = sizeof data;
+  data.m_childCount = static_cast<uint32_t>(spec.m_children.size());
+  data.m_children = spec.m_children.data();
+  data.m_part = spec.m_part;
+  data.m_prototype = spec.m_prototype;
+  data.m_location = spec.m_location;
+  data.m_configurationFlags = spec.m_configurationFlags;
+  QMXAsmProductOccurrence* occurrence = nullptr;
+  if (QMXAsmProductOccurrenceCreate(&data, &occurrence) != QMX_SUCCESS) return nullptr;
+  if (spec.m_name != nullptr) SetName(occurrence, spec.m_name);
+  return occurrence;
+}
+
+inline QMXAsmModelFile* MakeModelFile(std::vector<QMXAsmProductOccurrence*> top, double unit, const char* name) {
+  QMXAsmModelFileData data{};
+  data.m_size = sizeof data;
+  data.m_hasUnit = 1;
+  data.m_unit = unit;
+  data.m_occurrenceCount = static_cast<uint32_t>(top.size());
+  data.m_occurrences = top.data();
+  QMXAsmModelFile* model = nullptr;
+  if (QMXAsmModelFileCreate(&data, &model) != QMX_SUCCESS) return nullptr;
+  if (name != nullptr) SetName(model, name);
+  return model;
+}
+
+// The bundled assembly: "Assembly" holds two instances of the prototype "Frame"; a frame holds
+// two instances of the prototype "Bolt" (a tetrahedron) and a "Plate" (a box). Three levels,
+// two shared prototypes, five tessellated bodies in the scene from two meshes.
+inline QMXAsmModelFile* MakeAssembly() {
+  QMXAsmPartDefinition* boltPart = MakePart({MakeBody(TetraMesh(10), "Bolt body")}, "Bolt part");
+  QMXAsmProductOccurrence* bolt = MakeOccurrence({.m_name = "Bolt", .m_part = boltPart});
+  QMXAsmPartDefinition* platePart = MakePart({MakeBody(BoxMesh({0, 0, 0}, {100, 50, 5}), "Plate body")}, "Plate part");
+  QMXAsmProductOccurrence* frame = MakeOccurrence(
+      {.m_name = "Frame",
+       .m_children = {MakeOccurrence({.m_name = "Bolt.1", .m_prototype = bolt, .m_location = MakeTranslation({10, 10, 5})}),
+                      MakeOccurrence({.m_name = "Bolt.2", .m_prototype = bolt, .m_location = MakeTranslation({80, 10, 5})}),
+                      MakeOccurrence({.m_name = "Plate", .m_part = platePart})}});
+  QMXAsmProductOccurrence* root = MakeOccurrence(
+      {.m_name = "Assembly",
+       .m_children = {MakeOccurrence({.m_name = "Frame.1", .m_prototype = frame}),
+                      MakeOccurrence({.m_name = "Frame.2", .m_prototype = frame, .m_location = MakeTranslation({0, 0, 100})})}});
+  return MakeModelFile({root}, 1.0, "assembly");
+}
+
+}  // namespace samples
