@@ -56,14 +56,11 @@ inline QMXTessBase* MakeTessellation(const Mesh& mesh) {
     for (uint32_t corner : t) indexes.insert(indexes.end(), {normal, 3 * corner});
   }
   uint32_t sizes[1] = {static_cast<uint32_t>(mesh.m_triangles.size())};
-  uint8_t colors[3] = {200, 120, 40};
   QMXTessFaceData face{};
   face.m_size = sizeof face;
   face.m_variants = QMX_FACE_TRIANGLE;
   face.m_sizeCount = 1;
   face.m_sizes = sizes;
-  face.m_colorByteCount = sizeof colors;
-  face.m_colors = colors;
   QMXTess3DData data{};
   data.m_size = sizeof data;
   data.m_normalCount = static_cast<uint32_t>(normals.size());

@@ -127,8 +127,6 @@ TEST_F(Container, AssemblyRoundTripsWithSharedPrototypesAndTessellation) {
   ASSERT_EQ(tess.m_faceCount, 1u);
   ASSERT_EQ(tess.m_faces[0].m_sizeCount, 1u);
   EXPECT_EQ(tess.m_faces[0].m_sizes[0], 12u);
-  ASSERT_EQ(tess.m_faces[0].m_colorByteCount, 3u);
-  EXPECT_EQ(tess.m_faces[0].m_colors[0], 200);
   EXPECT_EQ(tess.m_triangulatedCount, 72u);
   QMXTess3DGet(nullptr, &tess);
   QMXTessBaseGet(nullptr, &base);
