@@ -94,7 +94,9 @@ std::vector<QMXAsmProductOccurrence*> childrenOf(const void* occurrence) {
   const Entity* found = Store::instance().find(occurrence);
   const auto* record = found == nullptr ? nullptr : found->find<QMXAsmProductOccurrenceData>();
   if (record == nullptr || record->m_record.m_children == nullptr) return {};
-  return {record->m_record.m_children, record->m_record.m_children + record->m_record.m_childCount};
+  // Handles are void pointers: a braced list would hold the two bounds themselves.
+  return std::vector<QMXAsmProductOccurrence*>(record->m_record.m_children,
+                                               record->m_record.m_children + record->m_record.m_childCount);
 }
 
 // The configuration the names lead to: the first name among the top occurrences (or, with one
