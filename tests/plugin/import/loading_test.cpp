@@ -2,6 +2,7 @@
 // that count as success, and the configuration choice with the caller's chooser.
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ class Loading : public ImportFixture {
     return params;
   }
 
-  std::string path_ = ::testing::TempDir() + "configurations.prc";
+  // One file per test: ctest runs the tests side by side.
+  std::string path_ = ::testing::TempDir() + "loading_" +
+                      std::regex_replace(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                         std::regex("[^A-Za-z0-9]"), "_") +
+                      ".prc";
 };
 
 TEST_F(Loading, DefaultParametersReachTheLibrary) {
@@ -241,7 +246,7 @@ TEST_F(Loading, ChooserSeesTheFileNameAndTheTopOccurrences) {
   options.m_importerDeletesModelFile = true;
   ASSERT_EQ(RunImport(path_, &options), KFileIOResult::Success);
   ASSERT_EQ(script.calls, 1u);
-  EXPECT_EQ(script.titles[0], "configurations.prc");
+  EXPECT_EQ(script.titles[0], path_.substr(path_.find_last_of('/') + 1)) << "the file's name";
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Config A", "Config B"}));
 }
 
