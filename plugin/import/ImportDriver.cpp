@@ -88,6 +88,14 @@ KFileIOResult KFolvoQuarixImporter::Import(const wchar_t* fileName, KKey key, KI
   return KFileIOResult::Success;
 }
 
+void KFolvoQuarixImporter::FlushPrototypeCaches() {
+  for (VHash<const void*, KKey>* cache : {&m_partPrototypesDone, &m_partPrototypesFailed, &m_externalPartPrototypesDone,
+                                          &m_externalPartPrototypesFailed, &m_occurrencePrototypesDone,
+                                          &m_occurrencePrototypesFailed}) {
+    cache->Flush();
+  }
+}
+
 void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   ReportImportStart();
 
@@ -108,12 +116,7 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
     m_connector = ownConnector.get();
   }
 
-  m_partPrototypesDone.Flush();
-  m_partPrototypesFailed.Flush();
-  m_externalPartPrototypesDone.Flush();
-  m_externalPartPrototypesFailed.Flush();
-  m_occurrencePrototypesDone.Flush();
-  m_occurrencePrototypesFailed.Flush();
+  FlushPrototypeCaches();
   m_markupSegments = VHashCreate(10, std::malloc, std::free);
   m_faceLoopLists = nullptr;
 
@@ -209,12 +212,7 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   userOptions.reset();
   KC_Close_Segment();  // target
 
-  m_partPrototypesDone.Flush();
-  m_partPrototypesFailed.Flush();
-  m_externalPartPrototypesDone.Flush();
-  m_externalPartPrototypesFailed.Flush();
-  m_occurrencePrototypesDone.Flush();
-  m_occurrencePrototypesFailed.Flush();
+  FlushPrototypeCaches();
   VHashDelete(m_markupSegments);
   m_markupSegments = nullptr;
   if (ownConnector) {

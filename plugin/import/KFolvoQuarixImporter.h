@@ -46,6 +46,8 @@ class KFolvoQuarixImporter {
   void ReportImportStart();
   void ReportImportProgress();
   void ReportImportEnd();
+  // Empties the six prototype caches, so that no segment key outlives one import.
+  void FlushPrototypeCaches();
   // Moves items far from the scene towards the origin after the walk.
   void RecentreLargeCoordinates();
   // Reads an earlier import's extracted translation below m_previousImportKey.
