@@ -1,7 +1,22 @@
 // The state of one export and the driver of its steps.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "KeyPath.h"
+#include "QMXLIBS.h"
+#include "VHashTable.h"
 #include "vorlan_kit.h"
+
+class KBaseView;
+
+// Segments with at least this many visible lines get one merged wire item. A PRC export with
+// options sets it; it then stays for every later export in the process.
+extern std::int64_t WireMergeThreshold;
 
 class ExportContext {
  public:
@@ -15,7 +30,47 @@ class ExportContext {
   // The model file built from the tree under the key, owned by the caller; null when the CAD
   // library cannot be started.
   void* BuildModel(KKey key, KOutputHandlerOptions* options);
+  // The model file built from the tree under rootKey, or null.
+  QMXAsmModelFile* BuildModelFromTree(KOutputHandlerOptions* options);
+
+  // One product occurrence for the segment and everything below it; null when it is excluded.
+  QMXAsmProductOccurrence* ExportSegment(KKey key, bool inheritGraphics, bool allowModelInclude);
+  // Names the entity after the user data, the given text or the segment.
+  void SetEntityName(QMXEntity* entity, KKey key, const char* given);
+
+  // Visits that the walk makes for the key: itself, its sub-segments and include targets below.
+  std::int32_t CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int32_t>& memo);
+
+  // Steps of the geometry, graphics, PMI and view export.
+  void CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& markups);
+  QMXMkpView* CreateMarkupView(KKey segment);
+  QMXEntity* CreatePmiMarkup(KKey segment);
+  QMXAsmPartDefinition* CreatePartDefinition(KKey segment, bool inheritGraphics, bool linesVisible,
+                                             bool facesVisible);
+  QMXEntity* CreateAnnotationMarkup(KKey segment);
+  QMXEntity* CreateTextMarkup(KKey text);
+  void CreateGraphics(QMXEntity* entity, KKey key, bool inheritGraphics, bool visible, const char* type);
 
  private:
-  KOutputHandler* m_outputHandler;
+  struct TextureKeyHash {
+    std::size_t operator()(const std::pair<std::string, KKey>& k) const {
+      return std::hash<std::string>()(k.first) ^ (std::hash<KKey>()(k.second) << 1);
+    }
+  };
+
+  void ReportWalkProgress();
+
+  KKey rootKey = -1;
+  KBaseView* view = nullptr;
+  VHashTable* includeOccurrences = nullptr;
+  std::unordered_map<KKey, std::uint32_t> pictureIndices;
+  std::unordered_map<std::pair<std::string, KKey>, std::uint32_t, TextureKeyHash> textureIndices;
+  VHashTable* pmiMarkups = nullptr;
+  KeyPath keyPath;
+  std::unordered_map<std::string, std::string> fontFamilies;
+  KOutputHandler* outputHandler = nullptr;
+  std::int32_t progressTotal = 0;
+  std::int32_t progressDone = 0;
+  std::unordered_map<KKey, std::int32_t> includeProgress;
+  KOutputHandlerOptions* options = nullptr;
 };

@@ -22,11 +22,12 @@ namespace fs = std::filesystem;
 enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kRequestFailed = 10 };
 
 const char kUsageText[] =
-    "Usage: kitio [--plugin PATH] COMMAND\n"
-    "Commands:\n"
+    "Usage: kitio [--plugin PATH] COMMAND...\n"
+    "Commands, run in order (each one at most once; stops at the first that fails):\n"
     "  types          list the file types the plug-in registered\n"
-    "  import FILE    import FILE under a new segment and print the segment tree\n"
-    "  export FILE    export an empty model tree to FILE\n"
+    "  import FILE    import FILE under the segment /model and print the segment tree\n"
+    "  export FILE    export the tree under /model to FILE: what an import before it in the\n"
+    "                 same run wrote, else an empty tree (e.g. kitio import in.prc export out.prc)\n"
     "  --help         show this text\n"
     "The plug-in defaults to kioquarix.kio beside this program.\n";
 
@@ -107,9 +108,24 @@ int main(int argc, char** argv) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  bool known = (args.size() == 1 && args[0] == "types") ||
-               (args.size() == 2 && (args[0] == "import" || args[0] == "export"));
-  if (!known) {
+  // The commands with their files; each command once, so that an export follows one import.
+  std::vector<std::pair<std::string, std::string>> commands;
+  for (size_t i = 0; i < args.size();) {
+    const std::string& command = args[i];
+    bool repeated = false;
+    for (const auto& done : commands) repeated = repeated || done.first == command;
+    if (command == "types" && !repeated) {
+      commands.emplace_back(command, std::string());
+      i += 1;
+    } else if ((command == "import" || command == "export") && !repeated && i + 1 < args.size()) {
+      commands.emplace_back(command, args[i + 1]);
+      i += 2;
+    } else {
+      commands.clear();
+      break;
+    }
+  }
+  if (commands.empty()) {
     std::fputs(kUsageText, stderr);
     return kUsage;
   }
@@ -119,8 +135,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
     return kNoPlugin;
   }
-  int code = args[0] == "types" ? ListTypes(manager) : args[0] == "import" ? Import(manager, args[1])
-                                                                         : Export(manager, args[1]);
+  int code = kOk;
+  for (const auto& [command, file] : commands) {
+    code = command == "types" ? ListTypes(manager) : command == "import" ? Import(manager, file) : Export(manager, file);
+    if (code != kOk) break;
+  }
   manager.UnloadPlugins();
   return code;
 }

@@ -183,3 +183,4 @@ QMX_SIZED_RECORD(QMXGraphTextureDefinitionData, 152);
 #include "QMXRecordsAssembly.h"
 #include "QMXRecordsGeometry.h"
 #include "QMXRecordsLoad.h"
+#include "QMXRecordsExport.h"

@@ -103,6 +103,11 @@ QMX_API QMXStatus QMXStandInLastLoadParameters(struct QMXRWParamsLoadData* param
 QMX_API const char* QMXStandInLastLoadApplicationName(void);
 QMX_API const char* QMXStandInLastLoadConfigurationName(uint32_t index);
 
+// The parameter record that the named writer (QMXAsmModelFileExportTo...File) accepted last in
+// this process, copied into `record` of `size` bytes: QMX_ERROR when it accepted none yet,
+// QMX_WRONG_SIZE when size is not the writer's record size. Not cleared by QMXStandInReset.
+QMX_API QMXStatus QMXStandInLastExportParameters(const char* writer, void* record, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif

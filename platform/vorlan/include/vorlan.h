@@ -9,3 +9,4 @@
 #include "vorlan_space.h"
 #include "vorlan_includes.h"
 #include "vorlan_geometry.h"
+#include "vorlan_path.h"

@@ -58,3 +58,11 @@ KC_API void KC_Show_Include_Segment(KKey include, char* pathname) {
     if (!item || target < 0) db.Error("KC_Show_Include_Segment: no include with key " + std::to_string(include));
     vorlan::CopyOut(target >= 0 && db.FindSegment(target) ? db.PathName(target) : std::string(), pathname);
 }
+
+KC_API void KC_Show_Include_Segment_Length(KKey include, int* length) {
+    vorlan::Database& db = vorlan::Database::Get();
+    vorlan::Item* item = db.FindItem(include);
+    KKey target = item ? item->IncludeTarget() : -1;
+    if (!item || target < 0) db.Error("KC_Show_Include_Segment_Length: no include with key " + std::to_string(include));
+    if (length) *length = target >= 0 && db.FindSegment(target) ? static_cast<int>(db.PathName(target).size()) : 0;
+}

@@ -4,6 +4,9 @@
 #include "KitExport.h"
 
 #include <cstddef>
+#include <vector>
+
+#include "vorlan_base.h"
 
 class KIT_API KUtility {
 public:
@@ -14,6 +17,15 @@ public:
     // Splits a path at its last '/' (or '\\'): the directory with its separator goes to the
     // second argument, the file name with its extension to the third. A null buffer is skipped.
     static void FindFileNameAndDirectory(const wchar_t* path, wchar_t* directory, wchar_t* fileName);
+
+    // The extension of the file name (after its last '.', without it; empty for none) into a
+    // buffer of `room` wide characters with the terminating zero. False, with an empty buffer,
+    // when it does not fit.
+    static bool FindFileNameExtension(const wchar_t* path, wchar_t* extension, std::size_t room);
+
+    // Keys of the items of the given types (a contents-search filter such as "segment") in the
+    // segment and everything below it, in search order; the segment itself is not among them.
+    static void FindContents(KKey segment, const char* filter, std::vector<KKey>& found);
 
     // Whether a matrix value keeps its meaning as a float: finite and small enough; translations
     // (isTranslation) must also keep sub-centimetre steps, so their bound is lower.

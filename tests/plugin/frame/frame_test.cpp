@@ -98,7 +98,7 @@ TEST_F(Entry, NarrowAnd16BitNamesReachTheWideForm) {
 
 TEST_F(Entry, ExportWithoutWriterFailsAndBuildNeedsOptionsAndSegment) {
   KOutputHandler& out = handler_;
-  EXPECT_EQ(out.FileOutputByKey(L"model.prc", target_, nullptr), KFileIOResult::Failure);
+  EXPECT_EQ(out.FileOutputByKey(L"model.unknownext", target_, nullptr), KFileIOResult::Failure);
   ASSERT_EQ(out.GetOutputEvents().size(), 2u);
   EXPECT_EQ(out.GetOutputEvents()[0].kind, KIOEvent::Kind::Starting);
   EXPECT_EQ(out.GetOutputEvents()[1].text, "failed");

@@ -73,4 +73,25 @@ TEST(Kitio, FailuresGiveTheirExitCodes) {
   std::remove(garbage.c_str());
 }
 
+TEST(Kitio, ExportWritesTheImportedTreeWhichImportsAgain) {
+  const std::string out = ::testing::TempDir() + "kitio_roundtrip.prc";
+  const KitioRun first = Kitio("import '" + Sample("assembly.prc") + "' export", out);
+  ASSERT_EQ(first.exitCode, 0);
+  EXPECT_NE(first.out.find("wrote " + out), std::string::npos) << first.out;
+  const KitioRun second = Kitio("import", out);
+  ASSERT_EQ(second.exitCode, 0);
+  // The placements and the shared prototypes of the sample come back.
+  EXPECT_NE(second.out.find("| 80 10 5 1"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("| 0 0 100 1"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("include \"/model/model_include/"), std::string::npos) << second.out;
+  std::remove(out.c_str());
+
+  // Without an import first the tree is empty; an output type without a writer fails.
+  const std::string empty = ::testing::TempDir() + "kitio_empty.prc";
+  EXPECT_EQ(Kitio("export", empty).exitCode, 0);
+  std::remove(empty.c_str());
+  EXPECT_EQ(Kitio("export", ::testing::TempDir() + "kitio_model.stl").exitCode, 13);
+  EXPECT_EQ(Kitio("export a.prc export", "b.prc").exitCode, 2) << "one export per run";
+}
+
 }  // namespace

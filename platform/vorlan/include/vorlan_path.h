@@ -1,0 +1,27 @@
+// Net attribute queries along a path of keys. The path lists the keys innermost first: the
+// segment asked about, then the segments or includes above it up to the outermost one; a
+// segment's own setting wins over every setting further out. Includes on the path carry no
+// attributes of their own and are passed over.
+#pragma once
+
+#include "vorlan_base.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The net visibility of one type ("faces", "lines", "edges", "markers", "text", ...) as "on" or
+// "off". A segment's visibility list answers by the type itself, then "geometry" (for the types
+// of geometry), then "everything", then a bare "on" or "off".
+KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char* type, char* result);
+
+// The net colour map along the path: its entry count, and its entries as RGB triples together
+// with the colour space ("RGB"). This kit keeps no colour maps on segments, so the net map is
+// always empty.
+KC_API void KC_PShow_Net_Color_Map_Count(int count, const KKey* keys, int* entries);
+KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int* entries,
+                                            float* values);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,293 @@
+// The walk over the segment tree: one product occurrence per exported segment, shared includes
+// as shared prototypes, placements from modelling matrices, and names.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ExportContext.h"
+#include "FormattedText.h"
+#include "QuarixBinding.h"
+#include "vorlan.h"
+
+namespace {
+
+// Texts of the kit's show functions, read into buffers of the length the kit reports.
+bool ShowUserOption(const char* name, std::string& value) {
+  int length = 0;
+  KC_Show_User_Options_Length(&length);
+  std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
+  if (!KC_Show_One_User_Option(name, buffer.data())) return false;
+  value.assign(buffer.c_str());
+  return true;
+}
+
+std::string SegmentPath(KKey key) {
+  int length = 0;
+  KC_Show_Segment_Length(key, &length);
+  std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
+  KC_Show_Segment(key, buffer.data());
+  return buffer.c_str();
+}
+
+KKey IncludeTarget(KKey include) {
+  int length = 0;
+  KC_Show_Include_Segment_Length(include, &length);
+  if (length <= 0) return -1;
+  std::string path(static_cast<std::size_t>(length) + 1, '\0');
+  KC_Show_Include_Segment(include, path.data());
+  return KC_Create_Segment(path.c_str());
+}
+
+// "pmi_type" of the open segment exists and is not "view".
+bool IsPmiMarkupSegment() {
+  std::string type;
+  return ShowUserOption("pmi_type", type) && type != "view";
+}
+
+struct Found {
+  std::string type;
+  KKey key;
+};
+
+// The contents of the open segment of the given types, original keys.
+std::vector<Found> SearchOpenSegment(const char* filter) {
+  std::vector<Found> found;
+  KC_Begin_Contents_Search(".", filter);
+  char type[64];
+  KKey key = -1;
+  while (KC_Find_Contents(type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
+  KC_End_Contents_Search();
+  return found;
+}
+
+void* AsValue(QMXAsmProductOccurrence* occurrence) { return occurrence; }
+
+}  // namespace
+
+std::int32_t ExportContext::CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int32_t>& memo) {
+  if (key == -1) return 0;
+  if (const auto it = memo.find(key); it != memo.end()) return it->second;
+  // Provisional entry, so that an include that leads back up the tree counts once.
+  memo[key] = 1;
+  KC_Open_Segment_By_Key(key);
+  const std::vector<Found> found = SearchOpenSegment("segments, includes");
+  KC_Close_Segment();
+  std::int32_t count = 1;
+  for (const Found& item : found) {
+    if (item.type == "segment") count += CountSegmentsAndIncludes(item.key, memo);
+    else if (item.type == "include") count += CountSegmentsAndIncludes(IncludeTarget(item.key), memo);
+  }
+  memo[key] = count;
+  return count;
+}
+
+QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGraphics, bool allowModelInclude) {
+  KC_Open_Segment_By_Key(key);
+  if (KC_Show_Existence("heuristics = exclude bounding") > 0) {
+    KC_Close_Segment();
+    return nullptr;
+  }
+  keyPath.Push(key);
+
+  char answer[16] = {};
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "faces", answer);
+  const bool facesVisible = std::strcmp(answer, "off") != 0;
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", answer);
+  const bool linesVisible = std::strcmp(answer, "off") != 0;
+
+  if (KC_Show_Existence("color") > 0 || KC_Show_Existence("style") > 0) inheritGraphics = true;
+
+  std::vector<QMXAsmProductOccurrence*> children;
+  std::vector<QMXAsmProductOccurrence*> included;
+  std::vector<QMXEntity*> markups;
+  std::vector<QMXEntity*> textMarkups;
+  std::vector<QMXMkpView*> views;
+
+  for (const Found& item : SearchOpenSegment("segments, includes")) {
+    if (item.type == "segment") {
+      KC_Open_Segment_By_Key(item.key);
+      CollectPmiMarkups(item.key, markups);
+      bool skipped = KC_Show_Existence("camera") > 0 || KC_Show_Existence("window") > 0;
+      if (!skipped) {
+        std::string value;
+        if (ShowUserOption("pmi_type", value) && value == "view") {
+          skipped = true;
+          if (QMXMkpView* made = CreateMarkupView(item.key)) views.push_back(made);
+        } else if (ShowUserOption("hobject", value) && value == "Annotation") {
+          skipped = true;
+        }
+      }
+      KC_Close_Segment();
+      if (skipped) continue;
+      if (SegmentPath(item.key).find("model_include") != std::string::npos && !allowModelInclude) continue;
+      if (QMXAsmProductOccurrence* child = ExportSegment(item.key, inheritGraphics, allowModelInclude))
+        children.push_back(child);
+    } else if (item.type == "include") {
+      const KKey target = IncludeTarget(item.key);
+      if (target < 0) continue;
+      KC_Open_Segment_By_Key(target);
+      if (IsPmiMarkupSegment()) {
+        if (QMXEntity* markup = CreatePmiMarkup(target)) markups.push_back(markup);
+        KC_Close_Segment();
+        continue;
+      }
+      KC_Close_Segment();
+      QMXAsmProductOccurrence* occurrence = nullptr;
+      void* stored = nullptr;
+      if (VHashLookup(includeOccurrences, static_cast<std::uint64_t>(target), &stored) != 0) {
+        occurrence = static_cast<QMXAsmProductOccurrence*>(stored);
+        const auto counted = includeProgress.find(target);
+        progressDone += counted != includeProgress.end() ? counted->second : 0;
+        ReportWalkProgress();
+      } else {
+        // Entered before the target is walked, so that an include leading back into its own
+        // subtree finds it and adds nothing instead of recursing without end.
+        VHashInsert(includeOccurrences, static_cast<std::uint64_t>(target), nullptr);
+        keyPath.Push(item.key);
+        occurrence = ExportSegment(target, false, true);
+        VHashReplace(includeOccurrences, static_cast<std::uint64_t>(target), AsValue(occurrence), nullptr);
+        keyPath.Pop();
+      }
+      if (occurrence != nullptr) included.push_back(occurrence);
+    }
+  }
+
+  QMXAsmPartDefinition* part = nullptr;
+  if (KC_Show_Existence("geometry, no lights") > 0)
+    part = CreatePartDefinition(key, inheritGraphics, linesVisible, facesVisible);
+  KC_Close_Segment();
+
+  QMXAsmProductOccurrence* prototype = nullptr;
+  if (included.size() == 1 && children.empty() && keyPath.Depth() != keyPath.BaseDepth()) {
+    prototype = included.front();
+  } else {
+    for (QMXAsmProductOccurrence* shared : included) {
+      QMXAsmProductOccurrenceData wrapper{};
+      wrapper.m_size = sizeof wrapper;
+      wrapper.m_prototype = shared;
+      QMXAsmProductOccurrence* made = nullptr;
+      QuarixFunctions.QMXAsmProductOccurrenceCreate(&wrapper, &made);
+      if (made != nullptr) children.push_back(made);
+    }
+  }
+
+  KC_Open_Segment_By_Key(key);
+  for (const Found& item : SearchOpenSegment("segments, text")) {
+    if (item.type == "segment") {
+      KC_Open_Segment_By_Key(item.key);
+      std::string value;
+      if (ShowUserOption("hobject", value) && value == "Annotation") {
+        if (QMXEntity* markup = CreateAnnotationMarkup(item.key)) textMarkups.push_back(markup);
+      } else if (SegmentPath(item.key).find("all_markup") != std::string::npos) {
+        std::vector<KKey> below;
+        KUtility::FindContents(item.key, "segment", below);
+        for (KKey candidate : below) {
+          KC_Open_Segment_By_Key(candidate);
+          const bool wanted = IsPmiMarkupSegment();
+          KC_Close_Segment();
+          if (!wanted || VHashLookup(pmiMarkups, static_cast<std::uint64_t>(candidate), nullptr) != 0) continue;
+          if (QMXEntity* markup = CreatePmiMarkup(candidate)) textMarkups.push_back(markup);
+        }
+      }
+      KC_Close_Segment();
+    } else if (item.type == "text") {
+      if (QMXEntity* markup = CreateTextMarkup(item.key)) textMarkups.push_back(markup);
+    }
+  }
+  KC_Close_Segment();
+
+  markups.insert(markups.end(), textMarkups.begin(), textMarkups.end());
+  QMXAsmProductOccurrenceData record{};
+  record.m_size = sizeof record;
+  record.m_childCount = static_cast<std::uint32_t>(children.size());
+  record.m_children = children.empty() ? nullptr : children.data();
+  record.m_part = part;
+  record.m_prototype = prototype;
+  record.m_annotationCount = static_cast<std::uint32_t>(markups.size());
+  record.m_annotations = markups.empty() ? nullptr : markups.data();
+  record.m_viewCount = static_cast<std::uint32_t>(views.size());
+  record.m_views = views.empty() ? nullptr : views.data();
+
+  KC_Open_Segment_By_Key(key);
+  if (KC_Show_Existence("modelling matrix") > 0) {
+    float m[16];
+    KC_Show_Modelling_Matrix(m);
+    QMXMiscCartesianTransformationData location{};
+    location.m_size = sizeof location;
+    auto vector = [](QMXVector3dData& v, double x, double y, double z) {
+      v.m_size = sizeof v;
+      v.m_x = x;
+      v.m_y = y;
+      v.m_z = z;
+    };
+    vector(location.m_origin, m[12], m[13], m[14]);
+    vector(location.m_xAxis, m[0], m[1], m[2]);
+    vector(location.m_yAxis, m[4], m[5], m[6]);
+    const float scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    vector(location.m_scale, scale, scale, scale);
+    const float determinant =
+        m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) + m[2] * (m[4] * m[9] - m[5] * m[8]);
+    location.m_behaviour = determinant < 0.0f ? 4 : 0;
+    QMXMiscCartesianTransformation* made = nullptr;
+    QuarixFunctions.QMXMiscCartesianTransformationCreate(&location, &made);
+    record.m_location = made;
+  }
+  KC_Close_Segment();
+
+  QMXAsmProductOccurrence* occurrence = nullptr;
+  QuarixFunctions.QMXAsmProductOccurrenceCreate(&record, &occurrence);
+  SetEntityName(occurrence, key, "");
+  CreateGraphics(occurrence, key, inheritGraphics, facesVisible || linesVisible, "faces");
+
+  keyPath.Pop();
+  ++progressDone;
+  ReportWalkProgress();
+  return occurrence;
+}
+
+void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given) {
+  if (entity == nullptr) return;  // a failed create has nothing to name
+  char type[64] = {};
+  KC_Show_Key_Type(key, type);
+  const bool isSegment = std::strcmp(type, "segment") == 0;
+
+  std::string userText;
+  // The kit keeps user data on segments only; geometry is named from the given text.
+  if (isSegment && options != nullptr && options->m_nameFromUserData) {
+    KC_Open_Segment_By_Key(key);
+    const long long size = -KC_Show_One_User_Data(options->m_nameUserDataIndex, nullptr, 0);
+    if (size > 0) {
+      std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+      KC_Show_One_User_Data(options->m_nameUserDataIndex, bytes.data(), size);
+      userText = bytes.c_str();
+    }
+    KC_Close_Segment();
+  }
+
+  std::string name;
+  if (!userText.empty()) {
+    name = userText;
+  } else if (given != nullptr && given[0] != '\0') {
+    name = given;
+  } else if (!isSegment) {
+    return;
+  } else {
+    int length = 0;
+    KC_Show_Segment_Name_Length(key, &length);
+    if (length >= 2) {
+      std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
+      KC_Show_Segment_Name(key, buffer.data());
+      name = buffer.c_str();
+    } else {
+      PointerText text(static_cast<std::uint64_t>(KC_Show_Original_Key(key)), true);
+      name = text.Text();
+    }
+  }
+
+  QMXRootBaseData base{};
+  base.m_size = sizeof base;
+  base.m_name = name.data();
+  QuarixFunctions.QMXRootBaseSet(entity, &base);
+}
