@@ -99,10 +99,14 @@ class KFolvoQuarixImporter {
   // The last opaque face handle given out; handles stay distinct across items and imports.
   std::uintptr_t m_lastFaceHandle = 0;
 
+  // ---- CAD attributes as user options (Attributes.cpp) ----
+  // The entity's attributes, one user option per value, and an occurrence's layers, on the
+  // open segment; nothing when m_importAttributes is off.
+  void ApplyAttributes(const QMXEntity* entity);
+
   // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void DefineTextures();
   void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
-  void ApplyAttributes(const QMXEntity* entity);
   void ApplyGraphics(const QMXEntity* entity, KKey key);
   void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);

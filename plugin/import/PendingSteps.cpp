@@ -1,10 +1,9 @@
-// Steps of the import that later work fills in: textures, default views, attributes as user
-// options, graphics, PMI, views and view styles. Until then each leaves the tree as it is.
+// Steps of the import that later work fills in: textures, default views, graphics, PMI, views
+// and view styles. Until then each leaves the tree as it is.
 #include "KFolvoQuarixImporter.h"
 
 void KFolvoQuarixImporter::DefineTextures() {}
 void KFolvoQuarixImporter::ImportDefaultView(const QMXAsmProductOccurrence*, KKey) {}
-void KFolvoQuarixImporter::ApplyAttributes(const QMXEntity*) {}
 void KFolvoQuarixImporter::ApplyGraphics(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint32_t) {}

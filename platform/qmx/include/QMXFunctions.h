@@ -142,6 +142,7 @@ QMX_API QMXStatus QMXRootBaseSet(QMXEntity* entity, const QMXRootBaseData* data)
 QMX_API QMXStatus QMXRootBaseWithGraphicsGet(const QMXEntity* entity, QMXRootBaseWithGraphicsData* data);
 QMX_API QMXStatus QMXRootBaseWithGraphicsSet(QMXEntity* entity, const QMXRootBaseWithGraphicsData* data);
 QMX_API QMXStatus QMXMiscAttributeGet(const QMXMiscAttribute* entity, QMXMiscAttributeData* data);
+QMX_API QMXStatus QMXMiscAttributeCreate(const QMXMiscAttributeData* data, QMXMiscAttribute** entity);
 QMX_API QMXStatus QMXAsmModelFileGet(const QMXAsmModelFile* entity, QMXAsmModelFileData* data);
 QMX_API QMXStatus QMXAsmModelFileCreate(const QMXAsmModelFileData* data, QMXAsmModelFile** entity);
 QMX_API QMXStatus QMXAsmModelFileDelete(QMXAsmModelFile* modelFile);
@@ -462,7 +463,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXRootBaseAttributeRemoveAt) \
   X(QMXRootBaseAttributeAppend) \
   X(QMXRootBaseAttributeAdd) \
-  X(QMXMiscAttributeCreate) \
   X(QMXGlobalGetUnit) \
   X(QMXGlobalGetUnitData) \
   X(QMXMDTextPropertiesCreate) \

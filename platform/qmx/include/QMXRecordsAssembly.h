@@ -263,3 +263,4 @@ QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_angle) == 72, "angle");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_firstBlock) == 96, "first block");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blockCount) == 104, "block count");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blocks) == 112, "blocks");
+#include "QMXRecordsAttributes.h"

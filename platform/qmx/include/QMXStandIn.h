@@ -108,6 +108,11 @@ QMX_API const char* QMXStandInLastLoadConfigurationName(uint32_t index);
 // QMX_WRONG_SIZE when size is not the writer's record size. Not cleared by QMXStandInReset.
 QMX_API QMXStatus QMXStandInLastExportParameters(const char* writer, void* record, uint32_t size);
 
+// Gives a live product occurrence its layer list (copied; replaces an earlier one), which
+// QMXAsmProductOccurrenceGetLayerList hands out and the container saves with the occurrence.
+struct QMXAsmLayer;
+QMX_API QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const struct QMXAsmLayer* layers);
+
 #ifdef __cplusplus
 }
 #endif

@@ -35,6 +35,7 @@ const std::vector<RecordKind>& recordKinds() {
     addGeometryKinds(all);
     addTessellationKinds(all);
     addHolderKinds(all);
+    addAttributeKinds(all);
     return all;
   }();
   return kinds;
