@@ -2,6 +2,8 @@
 // graph, and damaged files fail without leaving anything behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -18,7 +20,9 @@ class Container : public ::testing::Test {
   void SetUp() override {
     QMXStandInReset();
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-    path_ = ::testing::TempDir() + "container_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The process id keeps runs of two builds at the same time apart.
+    path_ = ::testing::TempDir() + "container_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
