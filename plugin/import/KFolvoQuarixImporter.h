@@ -88,8 +88,6 @@ class KFolvoQuarixImporter {
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
   // Steps of later work that the items call (PendingSteps.cpp).
   void CaptureBrepModel(const QMXRiRepresentationItem* item);
-  void ApplyCascadedStyle(const QMXMiscCascadedAttributesData& data);
-  void ApplyLinePattern(const QMXGraphStyleData& style);
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
   static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
   // Parts of the file that were dropped because they index outside their arrays, or could not be read.
@@ -104,10 +102,31 @@ class KFolvoQuarixImporter {
   // open segment; nothing when m_importAttributes is off.
   void ApplyAttributes(const QMXEntity* entity);
 
-  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
-  void DefineTextures();
-  void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  // ---- materials, line patterns, images and textures (Materials.cpp, Textures.cpp) ----
+  // The entity's style as transparency, colour or material, locks and line pattern on the open
+  // segment, whose key is given.
   void ApplyGraphics(const QMXEntity* entity, KKey key);
+  // A resolved style's transparency and colour or material, and its line pattern.
+  void ApplyCascadedStyle(const QMXMiscCascadedAttributesData& data);
+  void ApplyMaterial(const QMXGraphStyleData& style);
+  void ApplyLinePattern(const QMXGraphStyleData& style);
+  // Defines the pattern as a line style of the target segment once; `name` gets its name, or
+  // stays empty when there is no pattern to define.
+  void DefineLinePattern(K_UTF8& name, std::uint32_t index);
+  // Every picture as an image and every texture definition as a local texture of the open
+  // target segment.
+  void DefineTextures();
+  // Swaps rows top to bottom in place (3 or 4 bytes a pixel).
+  static void FlipImageRows(unsigned char* pixels, std::int32_t width, std::int32_t height, bool hasAlpha);
+  // Sets the lock unless an owner below the target shows `ownerLock` among its rendering options.
+  void LockUnlessOwnerLocks(KKey key, const char* ownerLock, const char* lock);
+  // PBR factors from the material entity's attributes; true when one was found.
+  bool ScanPbrAttributes(const QMXEntity* material, struct PbrMaterialSettings& settings);
+  // Texture maps of the chain of texture applications that starts at `first`.
+  void CollectTextureMaps(std::uint32_t first, struct PbrMaterialSettings& settings);
+
+  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
+  void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
   void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
   void ImportView(const QMXEntity* view, KKey key);

@@ -1,17 +1,13 @@
-// Steps of the import that later work fills in: textures, default views, graphics, PMI, views
-// and view styles. Until then each leaves the tree as it is.
+// Steps of the import that later work fills in: default views, PMI, views and view styles.
+// Until then each leaves the tree as it is.
 #include "KFolvoQuarixImporter.h"
 
-void KFolvoQuarixImporter::DefineTextures() {}
 void KFolvoQuarixImporter::ImportDefaultView(const QMXAsmProductOccurrence*, KKey) {}
-void KFolvoQuarixImporter::ApplyGraphics(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}
 void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem*) {}
-void KFolvoQuarixImporter::ApplyCascadedStyle(const QMXMiscCascadedAttributesData&) {}
-void KFolvoQuarixImporter::ApplyLinePattern(const QMXGraphStyleData&) {}
 void KFolvoQuarixImporter::ImportMarkupTessellation(const QMXTessMarkup*, const QMXTessBaseData&) {}
 KKey KFolvoQuarixImporter::AddTopologyVertex(const QMXEntity*, double, KKey, BREP_Topology*, KIOConnector*) { return -1; }

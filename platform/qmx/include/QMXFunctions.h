@@ -160,6 +160,7 @@ QMX_API QMXStatus QMXTess3DWireCreate(const QMXTess3DWireData* data, QMXTess3DWi
 QMX_API QMXStatus QMXTessMarkupGet(const QMXTessMarkup* entity, QMXTessMarkupData* data);
 QMX_API QMXStatus QMXTessMarkupCreate(const QMXTessMarkupData* data, QMXTessMarkup** entity);
 QMX_API QMXStatus QMXGraphTextureTransformationGet(const QMXGraphTextureTransformation* entity, QMXGraphTextureTransformationData* data);
+QMX_API QMXStatus QMXGraphTextureTransformationCreate(const QMXGraphTextureTransformationData* data, QMXGraphTextureTransformation** entity);
 QMX_API QMXStatus QMXGlobalGetGraphTextureDefinitionData(uint32_t index, QMXGraphTextureDefinitionData* data);
 QMX_API QMXStatus QMXGlobalInsertGraphTextureDefinition(const QMXGraphTextureDefinitionData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphTextureApplicationData(uint32_t index, QMXGraphTextureApplicationData* data);
@@ -532,7 +533,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXAsmGetFlexibleComponents) \
   X(QMXTessBaseSetNoHash) \
   X(QMXMeshRepair) \
-  X(QMXGraphTextureTransformationCreate) \
   X(QMXCopyAndAdaptBrepModel) \
   X(QMXCopyAndAdaptBrepModelAdvanced) \
   X(QMXAdaptAndReplaceAllBrepInModelFile) \

@@ -175,11 +175,8 @@ QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 QMX_SIZED_RECORD(QMXMkpMarkupData, 48);
 QMX_SIZED_RECORD(QMXTessMarkupData, 48);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
-QMX_SIZED_RECORD(QMXGraphLinePatternData, 32);
-QMX_SIZED_RECORD(QMXGraphPictureData, 32);
-QMX_SIZED_RECORD(QMXGraphStyleData, 48);
-QMX_SIZED_RECORD(QMXGraphTextureDefinitionData, 152);
 
+#include "QMXRecordsGraphics.h"
 #include "QMXRecordsAssembly.h"
 #include "QMXRecordsGeometry.h"
 #include "QMXRecordsLoad.h"

@@ -14,13 +14,17 @@ struct RecordTraits<QMXMiscCascadedAttributesData> : RecordTraitsBase {
 
 namespace {
 
-// What an object holds before anything is pushed: shown, no style.
+// What an object holds before anything is pushed: shown, no style (an opaque default style
+// that names no colour and no line pattern).
 QMXMiscCascadedAttributesData rootData() {
   QMXMiscCascadedAttributesData data{};
   data.m_size = sizeof data;
   data.m_shown = 1;
   data.m_styleIndex = 0xFFFF;
   data.m_style.m_size = sizeof data.m_style;
+  data.m_style.m_colorIndex = 0xFFFFFFFFu;
+  data.m_style.m_linePatternIndex = 0xFFFFFFFFu;
+  data.m_style.m_opacity = 255;
   return data;
 }
 

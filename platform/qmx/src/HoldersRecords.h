@@ -1,5 +1,5 @@
 // Records that the library serves as plain bytes for now: curves, drawing records, markup
-// records, markup tessellation and five global tables. One row per record gives its entity
+// records, markup tessellation and the hatching-pattern table. One row per record gives its entity
 // type code and its nested size words; the traits, and in HoldersRecords.cpp the get, create
 // and insert functions, are generated from the rows. A record that gets named fields keeps its
 // row; when it gets pointers, its traits take a copy() of their own.
@@ -81,11 +81,7 @@ constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]
 
 // Global tables: X(Name) for QMXGraph<Name>Data, read by index and appended to by insert.
 #define QMX_FOR_EACH_GLOBAL_RECORD(X) \
-  X(HatchingPattern)                  \
-  X(LinePattern)                      \
-  X(Picture)                          \
-  X(Style)                            \
-  X(TextureDefinition)
+  X(HatchingPattern)
 
 // Pointer fields of the few plain records that have named ones (the drawing structure), for
 // the container: it writes them as entity indexes, so that a file never supplies a pointer.

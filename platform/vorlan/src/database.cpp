@@ -111,6 +111,10 @@ const std::vector<AttributeKind>& AttributeKinds() {
         {"modelling matrix", [](const Segment& s) { return s.modellingMatrix ? 1 : 0; }},
         {"user options", [](const Segment& s) { return CountList(s.userOptions); }},
         {"user data", [](const Segment& s) { return static_cast<int>(s.userData.size()); }},
+        {"color", [](const Segment& s) { return CountList(s.color); }},
+        {"line style definition", [](const Segment& s) { return static_cast<int>(s.lineStyles.size()); }},
+        {"line pattern", [](const Segment& s) { return s.linePattern ? 1 : 0; }},
+        {"texture definition", [](const Segment& s) { return static_cast<int>(s.localTextures.size()); }},
     };
     return kinds;
 }

@@ -45,6 +45,13 @@ struct Segment : Item {
     std::optional<std::string> handedness;
     std::optional<std::array<float, 16>> modellingMatrix;
     std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
+    // Colours, line styles and textures (materials.cpp).
+    OptionList color;
+    std::map<std::string, std::string> lineStyles;
+    std::optional<std::string> linePattern;
+    std::optional<std::string> pbrMaterial;
+    std::map<std::string, std::string> localTextures;
+    std::optional<std::array<float, 16>> textureMatrix;
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -107,6 +114,9 @@ private:
     std::vector<testing::CallRecord> m_calls;
     std::vector<std::string> m_errors;
 };
+
+// Dump lines of a segment's colours, line styles and textures (materials.cpp).
+void DumpMaterials(const Segment& s, std::string& out, int depth);
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

@@ -98,10 +98,6 @@ std::vector<RecordCase> Cases() {
       READ_ONLY(MDPosition2D, 48, 10001, {8, 24}),
       READ_ONLY(MarkupDefinition, 40, 10000),
       GLOBAL(HatchingPattern, 24),
-      GLOBAL(LinePattern, 32),
-      GLOBAL(Picture, 32),
-      GLOBAL(Style, 48),
-      GLOBAL(TextureDefinition, 152),
   };
 }
 
