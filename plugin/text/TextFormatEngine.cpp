@@ -23,9 +23,9 @@ bool EscapedCharacter(wchar_t c, wchar_t& out) {
   return true;
 }
 
-// One conversion specification: "%", at most one flag, width, "." and precision, at most one
+// One conversion directive: "%", at most one flag, width, "." and precision, at most one
 // "l" and the letter that ends it (0 when it has none).
-struct Specification {
+struct Directive {
   std::wstring_view text;
   wchar_t flag = 0;
   std::wstring_view width;
@@ -34,7 +34,7 @@ struct Specification {
   bool isLong = false;
   wchar_t letter = 0;
 
-  // The same specification for the C library's narrow formatter, without "l": arguments are
+  // The same directive for the C library's narrow formatter, without "l": arguments are
   // read at their formatted size. Every character of it is ASCII.
   std::string Narrow(char letterOut) const {
     std::string spec = "%";
@@ -92,7 +92,7 @@ class Engine {
       m_out += L'%';
       return i;
     }
-    Specification spec;
+    Directive spec;
     if (std::wstring_view(L"-+ #0").find(m_format[i]) != std::wstring_view::npos && m_format[i] != 0) {
       spec.flag = m_format[i++];
     }
@@ -115,7 +115,7 @@ class Engine {
     return i;
   }
 
-  void Convert(const Specification& spec) {
+  void Convert(const Directive& spec) {
     switch (spec.letter) {
       case L'd':
       case L'i':
@@ -175,7 +175,7 @@ class Engine {
 
   // Numbers come out of the narrow formatter as ASCII, which it sizes exactly.
   template <class Value>
-  void Number(const Specification& spec, Value value) {
+  void Number(const Directive& spec, Value value) {
     const std::string narrow = spec.Narrow(static_cast<char>(spec.letter));
     const int needed = std::snprintf(nullptr, 0, narrow.c_str(), value);
     if (needed <= 0) return;
@@ -186,7 +186,7 @@ class Engine {
 
   // Written here: the C library reads "%c" as a narrow character and "%C" as a wide one, the
   // engine's rules the other way round. A character that cannot be written gives nothing.
-  void Character(const Specification& spec, wchar_t c) {
+  void Character(const Directive& spec, wchar_t c) {
     if (c == 0) return;
     const std::size_t width = spec.Width();
     const std::size_t padding = width > 1 ? width - 1 : 0;

@@ -13,6 +13,6 @@
 //   s                                  narrow text in the user's code page, copied whole
 //   ls                                 wide text, copied whole; null texts give "(null)"
 //   n                                  stores the units written so far through an int*
-//   anything else                      the specification itself, no argument taken
+//   anything else                      the directive itself, no argument taken
 // Backslash escapes \' \\ \a \b \f \n \r \t \v are expanded; any other backslash is dropped.
 std::wstring FormatWideText(const wchar_t* format, va_list args);
