@@ -173,7 +173,6 @@ QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
 QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 QMX_SIZED_RECORD(QMXMkpMarkupData, 48);
-QMX_SIZED_RECORD(QMXTessMarkupData, 48);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 
 #include "QMXRecordsGraphics.h"
@@ -181,3 +180,4 @@ QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 #include "QMXRecordsGeometry.h"
 #include "QMXRecordsLoad.h"
 #include "QMXRecordsExport.h"
+#include "QMXRecordsMarkup.h"

@@ -38,8 +38,10 @@ QMX_FOR_EACH_GLOBAL_RECORD(QMX_GLOBAL_INSERT)
 namespace qmx {
 
 void addGraphicsKinds(std::vector<RecordKind>& kinds);  // GraphicsRecords.cpp
+void addMarkupKinds(std::vector<RecordKind>& kinds);    // MarkupRecords.cpp
 void addHolderKinds(std::vector<RecordKind>& kinds) {
   addGraphicsKinds(kinds);
+  addMarkupKinds(kinds);
 #define QMX_HOLDER_KIND(Name, ...) kinds.push_back(recordKind<QMX##Name##Data>(#Name));
   QMX_FOR_EACH_CREATED_RECORD(QMX_HOLDER_KIND)
   QMX_FOR_EACH_READ_ONLY_RECORD(QMX_HOLDER_KIND)

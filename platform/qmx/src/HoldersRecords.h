@@ -1,5 +1,5 @@
 // Records that the library serves as plain bytes for now: curves, drawing records, markup
-// records, markup tessellation and the hatching-pattern table. One row per record gives its entity
+// records and the hatching-pattern table. One row per record gives its entity
 // type code and its nested size words; the traits, and in HoldersRecords.cpp the get, create
 // and insert functions, are generated from the rows. A record that gets named fields keeps its
 // row; when it gets pointers, its traits take a copy() of their own.
@@ -70,8 +70,7 @@ constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]
   X(DrawingVertices, QMX_TYPE_DRAWING_VERTICES)                                                    \
   X(DrawingView, kTypeDrawingView, {16, 24}, {40, 24})                                        \
   X(MarkupRichText, QMX_TYPE_MARKUP_RICH_TEXT)                                                      \
-  X(MkpMarkup, kTypeMkpMarkup)                                                                \
-  X(TessMarkup, QMX_TYPE_TESS_MARKUP)
+  X(MkpMarkup, kTypeMkpMarkup)
 
 // Entity records that the library only reads out of other entities (no create function of
 // their own; tests make them through QMXStandInCreateEntity).

@@ -1,0 +1,55 @@
+// Markup tessellation and font records.
+#pragma once
+
+#include "QMXRecords.h"
+
+// Markup tessellation: the code words and the texts of a coded markup drawing; its doubles are
+// the tessellation base record of the same entity.
+struct QMXTessMarkupData {
+  uint16_t m_size;               // 0: 48
+  uint8_t m_reserved0[2];        // 2
+  uint32_t m_codeCount;          // 4
+  uint32_t* m_codes;             // 8: null when there are none
+  uint32_t m_textCount;          // 16
+  uint32_t m_reserved1;          // 20: 0
+  char** m_texts;                // 24: UTF-8, null when there are none
+  uint8_t m_reserved2[16];       // 32: 0
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXTessMarkupData) == 48, "markup tessellation record");
+QMX_STATIC_ASSERT(offsetof(struct QMXTessMarkupData, m_codeCount) == 4, "code count");
+QMX_STATIC_ASSERT(offsetof(struct QMXTessMarkupData, m_codes) == 8, "codes");
+QMX_STATIC_ASSERT(offsetof(struct QMXTessMarkupData, m_textCount) == 16, "text count");
+QMX_STATIC_ASSERT(offsetof(struct QMXTessMarkupData, m_texts) == 24, "texts");
+
+// Font description from which a font key is made and into which it is resolved.
+struct QMXFontData {
+  uint16_t m_size;               // 0: 40
+  uint8_t m_reserved0[6];        // 2
+  char* m_familyName;            // 8: UTF-8
+  uint8_t m_reserved1[8];        // 16
+  int32_t m_characterSet;        // 24: -1 for any
+  uint32_t m_fontSize;           // 28
+  uint8_t m_attributes;          // 32: 0x02 bold, 0x04 italic, 0x08 underline, 0x10 strike, 0x20 over
+  uint8_t m_reserved2[7];        // 33
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXFontData) == 40, "font record");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontData, m_familyName) == 8, "family name");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontData, m_characterSet) == 24, "character set");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontData, m_fontSize) == 28, "font size");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontData, m_attributes) == 32, "attributes");
+
+// Key of a font of the library's font table.
+struct QMXFontKeyData {
+  uint16_t m_size;               // 0: 20
+  uint8_t m_reserved0[2];        // 2
+  int32_t m_familyIndex;         // 4
+  int32_t m_styleIndex;          // 8: the library's own, 8 bits in a markup stream
+  int32_t m_sizeIndex;           // 12: the library's own, 12 bits in a markup stream
+  uint8_t m_attributes;          // 16
+  uint8_t m_reserved1[3];        // 17
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXFontKeyData) == 20, "font key record");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_familyIndex) == 4, "family index");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_styleIndex) == 8, "second key value");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_sizeIndex) == 12, "third key value");
+QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_attributes) == 16, "attribute bits");
