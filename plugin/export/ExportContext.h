@@ -47,6 +47,16 @@ class ExportContext {
   QMXEntity* CreatePmiMarkup(KKey segment);
   QMXAsmPartDefinition* CreatePartDefinition(KKey segment, bool inheritGraphics, bool linesVisible,
                                              bool facesVisible);
+  // Representation items of a segment's geometry, and the tessellations they carry. Key lists
+  // are taken over.
+  QMXRiRepresentationItem* CreateRepresentationItem(KKey geometry, bool inheritGraphics, bool linesVisible,
+                                                    bool facesVisible, bool objectTexture,
+                                                    const float* textureTransform);
+  QMXRiRepresentationItem* CreateMergedPolyWireItem(std::vector<KKey> keys);
+  QMXRiRepresentationItem* CreateMarkerItem(KKey segment, bool inheritGraphics);
+  QMXTess3D* CreateShellTessellation(KKey geometry, bool objectTexture, const float* textureTransform);
+  QMXTess3DWire* CreateWireTessellation(KKey geometry);
+  QMXTess3DWire* CreateMergedWireTessellation(std::vector<KKey> keys);
   QMXEntity* CreateAnnotationMarkup(KKey segment);
   QMXEntity* CreateTextMarkup(KKey text);
   void CreateGraphics(QMXEntity* entity, KKey key, bool inheritGraphics, bool visible, const char* type);

@@ -8,8 +8,6 @@ QMXMkpView* ExportContext::CreateMarkupView(KKey) { return nullptr; }
 
 QMXEntity* ExportContext::CreatePmiMarkup(KKey) { return nullptr; }
 
-QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey, bool, bool, bool) { return nullptr; }
-
 QMXEntity* ExportContext::CreateAnnotationMarkup(KKey) { return nullptr; }
 
 QMXEntity* ExportContext::CreateTextMarkup(KKey) { return nullptr; }

@@ -52,6 +52,7 @@ struct Segment : Item {
     std::optional<std::string> pbrMaterial;
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
+    std::optional<std::string> markerSymbol;
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;

@@ -79,7 +79,11 @@ int Existence(Database& db, Segment& s, const char* filter) {
         // Anything else counts the items of that type in the segment's contents.
         for (KKey key : s.contents) {
             vorlan::Item* item = db.FindItem(key);
-            if (item && vorlan::TypeWordMatches(word, item->TypeWord())) ++total;
+            if (!item) continue;
+            const std::string_view type = item->TypeWord();
+            // "geometry" counts every drawable item: all but subsegments and includes.
+            const bool geometry = vorlan::EqualNoCase(word, "geometry") && type != "segment" && type != "include";
+            if (geometry || vorlan::TypeWordMatches(word, type)) ++total;
         }
     }
     return total;

@@ -1,0 +1,379 @@
+// Queries on geometry items: shells as triangle strips with their vertex and face attributes,
+// net normals, lines, polylines, markers and their symbol, and point transformation.
+#include "database.h"
+#include "geometry_items.h"
+#include "vorlan_geometry_queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlan {
+namespace {
+
+struct LineItem : Item {
+    double points[6] = {};
+    bool doublePrecision = false;
+    const char* TypeWord() const override { return "line"; }
+    void Dump(const Database&, std::string& out, int depth) const override {
+        std::string text = doublePrecision ? "line (double)" : "line";
+        for (int i = 0; i < 6; i += 3)
+            text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
+        Line(out, depth, text);
+    }
+    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
+        out.push_back({points[0], points[1], points[2]});
+        out.push_back({points[3], points[4], points[5]});
+    }
+};
+
+// The geometry opened for vertex and face calls, and the vertex or face opened in it.
+struct OpenGeometry {
+    KKey key = -1;
+    int vertex = -1;
+    int face = -1;
+};
+OpenGeometry g_open;
+
+template <class T>
+T* Find(KKey key, const char* caller, const char* what) {
+    Database& db = Database::Get();
+    T* item = dynamic_cast<T*>(db.FindItem(key));
+    if (!item) db.Error(std::string(caller) + ": not a " + what);
+    return item;
+}
+
+// Face lists of the shell: start of each face in the face list.
+std::vector<size_t> FaceStarts(const Shell& s) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < s.faces.size(); i += static_cast<size_t>(s.faces[i]) + 1) starts.push_back(i);
+    return starts;
+}
+
+std::array<float, 3> FaceNormal(const Shell& s, size_t start) {
+    // Newell's method: sound for any planar polygon, also a non-convex one.
+    double n[3] = {0, 0, 0};
+    const int count = s.faces[start];
+    for (int k = 0; k < count; ++k) {
+        const float* a = &s.points[3 * static_cast<size_t>(s.faces[start + 1 + k])];
+        const float* b = &s.points[3 * static_cast<size_t>(s.faces[start + 1 + (k + 1) % count])];
+        n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length == 0) return {0, 0, 0};
+    return {static_cast<float>(n[0] / length), static_cast<float>(n[1] / length), static_cast<float>(n[2] / length)};
+}
+
+// Each face as a fan of triangles, each triangle a strip of three.
+void Tristrips(const Shell& s, std::vector<int>& strips, std::vector<int>& faceIndices) {
+    const std::vector<size_t> starts = FaceStarts(s);
+    for (size_t f = 0; f < starts.size(); ++f) {
+        const size_t at = starts[f];
+        for (int k = 2; k < s.faces[at]; ++k) {
+            strips.insert(strips.end(), {3, s.faces[at + 1], s.faces[at + k], s.faces[at + k + 1]});
+            faceIndices.push_back(static_cast<int>(f));
+        }
+    }
+}
+
+bool RangeOk(int offset, int count, int size, const char* caller) {
+    if (offset < 0 || count < 0 || offset + count > size) {
+        Database::Get().Error(std::string(caller) + ": range outside the geometry");
+        return false;
+    }
+    return true;
+}
+
+// "faces" and "face" name the same colour type.
+std::string Singular(std::string_view type) {
+    std::string out(Trim(type));
+    if (out == "vertices") return "vertex";
+    if (!out.empty() && out.back() == 's') out.pop_back();
+    return out;
+}
+
+}  // namespace
+}  // namespace vorlan
+
+using namespace vorlan;
+
+KC_API void KC_Open_Geometry(KKey key) {
+    Database& db = Database::Get();
+    if (g_open.key != -1) db.Error("KC_Open_Geometry: a geometry is open already");
+    if (!db.FindItem(key)) db.Error("KC_Open_Geometry: no item with key " + std::to_string(key));
+    g_open = OpenGeometry{key, -1, -1};
+}
+KC_API void KC_Close_Geometry(void) {
+    if (g_open.key == -1) Database::Get().Error("KC_Close_Geometry: no geometry is open");
+    g_open = OpenGeometry{};
+}
+
+KC_API void KC_Open_Vertex(int offset) {
+    Shell* s = Find<Shell>(g_open.key, "KC_Open_Vertex", "shell");
+    if (s && RangeOk(offset, 1, s->PointCount(), "KC_Open_Vertex")) g_open.vertex = offset;
+}
+KC_API void KC_Close_Vertex(void) { g_open.vertex = -1; }
+KC_API void KC_Open_Face(int offset) {
+    Shell* s = Find<Shell>(g_open.key, "KC_Open_Face", "shell");
+    if (s && RangeOk(offset, 1, static_cast<int>(FaceStarts(*s).size()), "KC_Open_Face")) g_open.face = offset;
+}
+KC_API void KC_Close_Face(void) { g_open.face = -1; }
+
+KC_API void KC_Show_Net_Normal(float* x, float* y, float* z) {
+    std::array<float, 3> n = {0, 0, 0};
+    if (Shell* s = Find<Shell>(g_open.key, "KC_Show_Net_Normal", "shell")) {
+        const std::vector<size_t> starts = FaceStarts(*s);
+        if (g_open.face >= 0) {
+            n = FaceNormal(*s, starts[static_cast<size_t>(g_open.face)]);
+        } else if (g_open.vertex >= 0 && !s->normals.empty()) {
+            const float* own = &s->normals[3 * static_cast<size_t>(g_open.vertex)];
+            n = {own[0], own[1], own[2]};
+        } else if (g_open.vertex >= 0) {
+            float sum[3] = {0, 0, 0};
+            for (size_t start : starts)
+                for (int k = 1; k <= s->faces[start]; ++k)
+                    if (s->faces[start + k] == g_open.vertex) {
+                        const std::array<float, 3> f = FaceNormal(*s, start);
+                        for (int i = 0; i < 3; ++i) sum[i] += f[i];
+                        break;
+                    }
+            const float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+            if (length > 0) n = {sum[0] / length, sum[1] / length, sum[2] / length};
+        } else {
+            Database::Get().Error("KC_Show_Net_Normal: no vertex or face is open");
+        }
+    }
+    if (x) *x = n[0];
+    if (y) *y = n[1];
+    if (z) *z = n[2];
+}
+
+KC_API void KC_Show_Shell_By_Tristrips_Size(KKey key, int* pointCount, int* tristripsLength, int* faceIndicesLength) {
+    std::vector<int> strips, faces;
+    const Shell* s = Find<Shell>(key, "KC_Show_Shell_By_Tristrips_Size", "shell");
+    if (s) Tristrips(*s, strips, faces);
+    if (pointCount) *pointCount = s ? s->PointCount() : 0;
+    if (tristripsLength) *tristripsLength = static_cast<int>(strips.size());
+    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces.size());
+}
+
+KC_API void KC_Show_Shell_By_Tristrips(KKey key, int* pointCount, float* points, int* tristripsLength, int* tristrips,
+                                       int* faceIndicesLength, int* faceIndices) {
+    std::vector<int> strips, faces;
+    const Shell* s = Find<Shell>(key, "KC_Show_Shell_By_Tristrips", "shell");
+    if (!s) return;
+    Tristrips(*s, strips, faces);
+    if (pointCount) *pointCount = s->PointCount();
+    if (points) std::copy(s->points.begin(), s->points.end(), points);
+    if (tristripsLength) *tristripsLength = static_cast<int>(strips.size());
+    if (tristrips) std::copy(strips.begin(), strips.end(), tristrips);
+    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces.size());
+    if (faceIndices) std::copy(faces.begin(), faces.end(), faceIndices);
+}
+
+KC_API void KC_Show_Shell_Face_Count(KKey key, int* count) {
+    const Shell* s = Find<Shell>(key, "KC_Show_Shell_Face_Count", "shell");
+    if (count) *count = s ? static_cast<int>(FaceStarts(*s).size()) : 0;
+}
+
+KC_API void KC_MShow_Vertex_Parameter_Size(KKey key, int* width) {
+    const Shell* s = Find<Shell>(key, "KC_MShow_Vertex_Parameter_Size", "shell");
+    if (width) *width = s ? s->parameterWidth : 0;
+}
+
+KC_API int KC_MShow_Vertex_Parameters_W_Ex(KKey key, int offset, int count, char* existence, int* width,
+                                            float* parameters) {
+    const Shell* s = Find<Shell>(key, "KC_MShow_Vertex_Parameters_W_Ex", "shell");
+    if (!s || !RangeOk(offset, count, s->PointCount(), "KC_MShow_Vertex_Parameters_W_Ex")) return 0;
+    const size_t w = static_cast<size_t>(s->parameterWidth);
+    if (width) *width = s->parameterWidth;
+    for (int i = 0; i < count; ++i) {
+        if (existence) existence[i] = w > 0 ? 1 : 0;
+        if (parameters && w > 0)
+            std::copy_n(&s->parameters[w * static_cast<size_t>(offset + i)], w, parameters + w * static_cast<size_t>(i));
+    }
+    return w > 0 ? count : 0;
+}
+
+KC_API int KC_MShow_Vertex_Colors_With_Ex(KKey key, const char* type, int offset, int count, char* existence,
+                                           float* values) {
+    const Shell* s = Find<Shell>(key, "KC_MShow_Vertex_Colors_With_Ex", "shell");
+    if (!s || !RangeOk(offset, count, s->PointCount(), "KC_MShow_Vertex_Colors_With_Ex")) return 0;
+    const bool has = !s->colors.empty() && Singular(s->colorType) == Singular(type ? type : "");
+    for (int i = 0; i < count; ++i) {
+        if (existence) existence[i] = has ? 2 : 0;
+        if (values && has) {
+            std::copy_n(&s->colors[3 * static_cast<size_t>(offset + i)], 3, values + 4 * static_cast<size_t>(i));
+            values[4 * static_cast<size_t>(i) + 3] = 1.0f;
+        }
+    }
+    return has ? count : 0;
+}
+
+KC_API int KC_MShow_Face_Colors_With_Ex(KKey key, const char*, int offset, int count, char* existence, float*) {
+    // This kit keeps no per-face colours.
+    const Shell* s = Find<Shell>(key, "KC_MShow_Face_Colors_With_Ex", "shell");
+    if (!s || !RangeOk(offset, count, static_cast<int>(FaceStarts(*s).size()), "KC_MShow_Face_Colors_With_Ex")) return 0;
+    if (existence) std::fill_n(existence, count, 0);
+    return 0;
+}
+
+KC_API void KC_MSet_Face_Visibilities(KKey key, int offset, int count, const char* visible) {
+    Shell* s = Find<Shell>(key, "KC_MSet_Face_Visibilities", "shell");
+    const int faces = s ? static_cast<int>(FaceStarts(*s).size()) : 0;
+    if (!s || !RangeOk(offset, count, faces, "KC_MSet_Face_Visibilities") || (count > 0 && !visible)) return;
+    if (s->faceVisibility.empty()) s->faceVisibility.assign(static_cast<size_t>(faces), -1);
+    for (int i = 0; i < count; ++i) s->faceVisibility[static_cast<size_t>(offset + i)] = visible[i] ? 1 : 0;
+}
+
+KC_API int KC_MShow_Face_Vis_W_Ex(KKey key, int offset, int count, char* existence, char* visible) {
+    const Shell* s = Find<Shell>(key, "KC_MShow_Face_Vis_W_Ex", "shell");
+    if (!s || !RangeOk(offset, count, static_cast<int>(FaceStarts(*s).size()), "KC_MShow_Face_Vis_W_Ex")) return 0;
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        const char v = s->faceVisibility.empty() ? -1 : s->faceVisibility[static_cast<size_t>(offset + i)];
+        if (existence) existence[i] = v >= 0 ? 1 : 0;
+        if (visible) visible[i] = v > 0 ? 1 : 0;
+        found += v >= 0 ? 1 : 0;
+    }
+    return found;
+}
+
+namespace {
+KKey InsertLine(const double (&p)[6], bool doublePrecision, const char* caller) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment(caller);
+    if (!s) return -1;
+    auto line = std::make_unique<LineItem>();
+    std::copy_n(p, 6, line->points);
+    line->doublePrecision = doublePrecision;
+    return db.AddItem(*s, std::move(line)).key;
+}
+}  // namespace
+
+KC_API KKey KC_Insert_Line(double xa, double ya, double za, double xb, double yb, double zb) {
+    // Single precision keeps what a float holds.
+    const double p[6] = {static_cast<float>(xa), static_cast<float>(ya), static_cast<float>(za),
+                         static_cast<float>(xb), static_cast<float>(yb), static_cast<float>(zb)};
+    return InsertLine(p, false, "KC_Insert_Line");
+}
+KC_API KKey KC_DInsert_Line(double xa, double ya, double za, double xb, double yb, double zb) {
+    const double p[6] = {xa, ya, za, xb, yb, zb};
+    return InsertLine(p, true, "KC_DInsert_Line");
+}
+
+KC_API void KC_Show_Line(KKey key, float* xa, float* ya, float* za, float* xb, float* yb, float* zb) {
+    const LineItem* l = Find<LineItem>(key, "KC_Show_Line", "line");
+    float* out[6] = {xa, ya, za, xb, yb, zb};
+    for (int i = 0; i < 6; ++i)
+        if (out[i]) *out[i] = l ? static_cast<float>(l->points[i]) : 0.0f;
+}
+KC_API void KC_DShow_Line(KKey key, double* xa, double* ya, double* za, double* xb, double* yb, double* zb) {
+    const LineItem* l = Find<LineItem>(key, "KC_DShow_Line", "line");
+    double* out[6] = {xa, ya, za, xb, yb, zb};
+    for (int i = 0; i < 6; ++i)
+        if (out[i]) *out[i] = l ? l->points[i] : 0.0;
+}
+
+KC_API bool KC_Check_Double_Precision(KKey key, const char*) {
+    Item* item = Database::Get().FindItem(key);
+    if (const auto* l = dynamic_cast<LineItem*>(item)) return l->doublePrecision;
+    if (const auto* p = dynamic_cast<Polyline*>(item)) return p->doublePrecision;
+    return false;
+}
+
+KC_API void KC_Show_Polyline_Count(KKey key, int* count) {
+    const Polyline* p = Find<Polyline>(key, "KC_Show_Polyline_Count", "polyline");
+    if (count) *count = p ? static_cast<int>(p->points.size() / 3) : 0;
+}
+KC_API void KC_Show_Polyline(KKey key, int* count, float* points) {
+    const Polyline* p = Find<Polyline>(key, "KC_Show_Polyline", "polyline");
+    if (count) *count = p ? static_cast<int>(p->points.size() / 3) : 0;
+    if (p && points)
+        for (size_t i = 0; i < p->points.size(); ++i) points[i] = static_cast<float>(p->points[i]);
+}
+KC_API void KC_DShow_Polyline(KKey key, int* count, double* points) {
+    const Polyline* p = Find<Polyline>(key, "KC_DShow_Polyline", "polyline");
+    if (count) *count = p ? static_cast<int>(p->points.size() / 3) : 0;
+    if (p && points) std::copy(p->points.begin(), p->points.end(), points);
+}
+
+KC_API void KC_Compute_Pline_From_Crv_Size(KKey, const char*, int* size) {
+    Database::Get().Error("KC_Compute_Pline_From_Crv_Size: not a curve");
+    if (size) *size = 0;
+}
+KC_API void KC_Compute_Polyline_From_Curve(KKey, const char*, float*) {
+    Database::Get().Error("KC_Compute_Polyline_From_Curve: not a curve");
+}
+KC_API void KC_DCompute_Polyline_From_Curve(KKey, const char*, double*) {
+    Database::Get().Error("KC_DCompute_Polyline_From_Curve: not a curve");
+}
+
+KC_API void KC_Show_Marker(KKey key, float* x, float* y, float* z) {
+    const Marker* m = Find<Marker>(key, "KC_Show_Marker", "marker");
+    float* out[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i)
+        if (out[i]) *out[i] = m ? static_cast<float>(m->at[i]) : 0.0f;
+}
+
+KC_API void KC_Set_Marker_Symbol(const char* symbol) {
+    if (Segment* s = Database::Get().OpenSegment("KC_Set_Marker_Symbol")) s->markerSymbol = std::string(symbol ? symbol : "");
+}
+
+namespace {
+// The innermost segment of the path whose answer is set; includes carry none.
+template <class Answer>
+void NetAlongPath(int count, const KKey* keys, const char* caller, Answer answer) {
+    Database& db = Database::Get();
+    if (count < 0 || (count > 0 && !keys)) {
+        db.Error(std::string(caller) + ": bad key path");
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!db.FindItem(keys[i])) {
+            db.Error(std::string(caller) + ": no item with key " + std::to_string(keys[i]));
+            return;
+        }
+        if (const Segment* s = db.FindSegment(keys[i]); s && answer(*s)) return;
+    }
+}
+}  // namespace
+
+KC_API void KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol) {
+    std::string result = "(*)";
+    NetAlongPath(count, keys, "KC_PShow_Net_Marker_Symbol", [&](const Segment& s) {
+        if (!s.markerSymbol) return false;
+        result = *s.markerSymbol;
+        return true;
+    });
+    CopyOut(result, symbol);
+}
+
+KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result) {
+    std::string value;
+    const std::string_view wanted = Trim(type ? type : "");
+    NetAlongPath(count, keys, "KC_PShow_One_Net_Rendering_Opti", [&](const Segment& s) {
+        const OptionItem* item = s.renderingOptions.Find(wanted);
+        if (!item) return false;
+        value = item->hasValue ? item->value : "on";
+        return true;
+    });
+    CopyOut(value, result);
+}
+
+KC_API void KC_Compute_Transformed_Points(int count, const float* points, const float* m, float* out) {
+    if (count < 0 || (count > 0 && (!points || !m || !out))) {
+        Database::Get().Error("KC_Compute_Transformed_Points: bad arguments");
+        return;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
+        for (int c = 0; c < 3; ++c) out[3 * i + c] = x * m[c] + y * m[4 + c] + z * m[8 + c] + m[12 + c];
+    }
+}
+
+KC_API KKey KC_Generate_Shell_From_Geometry(KKey key, const char*) {
+    Database::Get().Error("KC_Generate_Shell_From_Geometry: no surface with key " + std::to_string(key));
+    return -1;
+}

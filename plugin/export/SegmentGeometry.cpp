@@ -1,0 +1,240 @@
+// A segment's own geometry as representation items of one part definition: surfaces as
+// tessellated B-rep items, curves as wire items (many lines merged into one), and all markers
+// as one item.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ExportContext.h"
+#include "GeneratedShell.h"
+#include "QuarixBinding.h"
+#include "vorlan.h"
+#include "vorlan_geometry_queries.h"
+
+namespace {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+bool IsOneOf(const char* type, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (std::strcmp(type, name) == 0) return true;
+  return false;
+}
+
+bool IsWireType(const char* type) {
+  return IsOneOf(type, {"polyline", "line", "circular arc", "ellipse", "elliptical arc", "nurbs curve"});
+}
+
+// Sets the tessellation on the item; a tessellation that could not be made leaves it bare.
+void SetTessellation(QMXRiRepresentationItem* item, QMXTessBase* tessellation) {
+  if (tessellation == nullptr) return;
+  QMXRiRepresentationItemData data{};
+  data.m_size = sizeof data;
+  data.m_tessellation = tessellation;
+  QuarixFunctions.QMXRiRepresentationItemSet(item, &data);
+}
+
+struct Found {
+  std::string type;
+  KKey key;
+};
+
+}  // namespace
+
+GeneratedShell::GeneratedShell(KKey geometry, int pathCount, const KKey* path) {
+  char type[64] = {};
+  KC_Show_Key_Type(geometry, type);
+  if (std::strcmp(type, "shell") == 0) {
+    m_shellKey = geometry;
+  } else if (IsOneOf(type, {"sphere", "mesh", "polycylinder", "cylinder", "nurbs surface", "polygon"})) {
+    m_generated = true;
+    std::string option(4096, '\0');
+    KC_PShow_One_Net_Rendering_Opti(pathCount, path, "tessellation", option.data());
+    KC_Open_Segment("/");
+    m_segmentKey = KC_Open_Segment("");
+    m_shellKey = KC_Generate_Shell_From_Geometry(geometry, option.c_str());
+    KC_Close_Segment();
+    KC_Close_Segment();
+  }
+}
+
+GeneratedShell::~GeneratedShell() {
+  if (m_generated && m_segmentKey != -1) KC_Delete_By_Key(m_segmentKey);
+}
+
+QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey segment, bool inheritGraphics, bool linesVisible,
+                                                          bool facesVisible) {
+  KC_Open_Segment_By_Key(segment);
+  const char* filter =
+      linesVisible == facesVisible
+          ? "shell, nurbs surface, mesh, sphere, polygon, cylinder, polycylinder, line, polyline, circular arc, "
+            "elliptical arc, ellipse, nurbs curve, reference"
+      : facesVisible ? "shell, nurbs surface, mesh, polygon, sphere, cylinder, polycylinder, reference"
+                     : "line, polyline, circular arc, elliptical arc, ellipse, nurbs curve, reference";
+
+  // The search is read out whole first: building an item opens segments and starts searches
+  // of its own.
+  std::vector<Found> found;
+  KC_Begin_Contents_Search(".", filter);
+  char type[64] = {};
+  KKey key = -1;
+  while (KC_Find_Contents(type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
+  KC_End_Contents_Search();
+
+  std::vector<QMXRiRepresentationItem*> items;
+  items.reserve(found.size() + 1);
+  if (QMXRiRepresentationItem* markers = CreateMarkerItem(segment, inheritGraphics)) items.push_back(markers);
+
+  // No texture definitions are read here: the object-space flag stays off and the texture
+  // transform the identity.
+  const bool objectTexture = false;
+  const float* textureTransform = kIdentity;
+
+  std::vector<KKey> wires;
+  for (const Found& item : found) {
+    if (item.type == "reference") continue;  // this kit keeps no references to geometry
+    if (item.type == "line" || item.type == "polyline") {
+      if (linesVisible) wires.push_back(item.key);
+      continue;
+    }
+    if (QMXRiRepresentationItem* made = CreateRepresentationItem(item.key, inheritGraphics, linesVisible, facesVisible,
+                                                                 objectTexture, textureTransform))
+      items.push_back(made);
+  }
+
+  // Compared unsigned: a negative threshold never merges, 0 always does.
+  if (static_cast<std::uint64_t>(wires.size()) >= static_cast<std::uint64_t>(WireMergeThreshold)) {
+    if (QMXRiRepresentationItem* merged = CreateMergedPolyWireItem(wires)) items.push_back(merged);
+  } else {
+    for (KKey wire : wires)
+      if (QMXRiRepresentationItem* made = CreateRepresentationItem(wire, inheritGraphics, linesVisible, facesVisible,
+                                                                   objectTexture, textureTransform))
+        items.push_back(made);
+  }
+  KC_Close_Segment();
+
+  QMXAsmPartDefinitionData record{};
+  record.m_size = sizeof record;
+  record.m_box.m_size = sizeof record.m_box;
+  record.m_box.m_min.m_size = sizeof record.m_box.m_min;
+  record.m_box.m_max.m_size = sizeof record.m_box.m_max;
+  record.m_itemCount = static_cast<std::uint32_t>(items.size());
+  record.m_items = items.empty() ? nullptr : items.data();
+  QMXAsmPartDefinition* part = nullptr;
+  QuarixFunctions.QMXAsmPartDefinitionCreate(&record, &part);
+  return part;
+}
+
+QMXRiRepresentationItem* ExportContext::CreateRepresentationItem(KKey geometry, bool inheritGraphics,
+                                                                 bool linesVisible, bool facesVisible,
+                                                                 bool objectTexture, const float* textureTransform) {
+  char type[64] = {};
+  KC_Show_Key_Type(geometry, type);
+  const bool wire = IsWireType(type);
+  QMXRiRepresentationItem* item = nullptr;
+  if (wire) {
+    if (!linesVisible && facesVisible) return nullptr;
+    QMXRiPolyWireData record{};
+    record.m_size = sizeof record;
+    if (QuarixFunctions.QMXRiPolyWireCreate(&record, &item) == QMX_SUCCESS)
+      SetTessellation(item, CreateWireTessellation(geometry));
+    else
+      item = nullptr;
+  } else {
+    if (!facesVisible && linesVisible) return nullptr;
+    QMXRiPolyBrepModelData record{};
+    record.m_size = sizeof record;
+    if (QuarixFunctions.QMXRiPolyBrepModelCreate(&record, &item) == QMX_SUCCESS)
+      SetTessellation(item, CreateShellTessellation(geometry, objectTexture, textureTransform));
+    else
+      item = nullptr;
+  }
+  if (item != nullptr && inheritGraphics)
+    CreateGraphics(item, geometry, inheritGraphics, linesVisible || facesVisible, wire ? "lines" : "faces");
+  return item;
+}
+
+QMXRiRepresentationItem* ExportContext::CreateMergedPolyWireItem(std::vector<KKey> keys) {
+  QMXRiPolyWireData record{};
+  record.m_size = sizeof record;
+  QMXRiRepresentationItem* item = nullptr;
+  if (QuarixFunctions.QMXRiPolyWireCreate(&record, &item) != QMX_SUCCESS) return nullptr;
+  SetTessellation(item, CreateMergedWireTessellation(std::move(keys)));
+  return item;
+}
+
+QMXRiRepresentationItem* ExportContext::CreateMarkerItem(KKey segment, bool inheritGraphics) {
+  KC_Open_Segment_By_Key(segment);
+  KC_Begin_Contents_Search(".", "markers");
+  int count = 0;
+  KC_Show_Contents_Count(&count);
+  if (count <= 0) {
+    KC_End_Contents_Search();
+    KC_Close_Segment();
+    return nullptr;
+  }
+  std::vector<float> positions;
+  positions.reserve(3 * static_cast<std::size_t>(count));
+  char type[64] = {};
+  KKey key = -1;
+  while (KC_Find_Contents(type, &key)) {
+    float x = 0, y = 0, z = 0;
+    KC_Show_Marker(key, &x, &y, &z);
+    positions.insert(positions.end(), {x, y, z});
+  }
+  KC_End_Contents_Search();
+
+  char symbol[256] = {};
+  KC_PShow_Net_Marker_Symbol(static_cast<int>(keyPath.Depth()), keyPath.Keys(), symbol);
+  const std::size_t markers = positions.size() / 3;
+  QMXRiRepresentationItem* item = nullptr;
+  if (std::strcmp(symbol, ".") == 0) {
+    std::vector<QMXVector3dData> points(markers);
+    for (std::size_t i = 0; i < markers; ++i) {
+      points[i].m_size = sizeof points[i];
+      points[i].m_x = positions[3 * i];
+      points[i].m_y = positions[3 * i + 1];
+      points[i].m_z = positions[3 * i + 2];
+    }
+    QMXRiPointSetData record{};
+    record.m_size = sizeof record;
+    record.m_pointCount = static_cast<std::uint32_t>(markers);
+    record.m_points = points.data();
+    if (QuarixFunctions.QMXRiPointSetCreate(&record, &item) != QMX_SUCCESS) item = nullptr;
+  } else {
+    QMXRiPolyBrepModelData body{};
+    body.m_size = sizeof body;
+    if (QuarixFunctions.QMXRiPolyBrepModelCreate(&body, &item) != QMX_SUCCESS) {
+      item = nullptr;
+    } else {
+      double normal[3] = {0, 0, 0};
+      QMXTessFaceData face{};
+      face.m_size = sizeof face;
+      QMXTess3DData record{};
+      record.m_size = sizeof record;
+      record.m_normalCount = 3;
+      record.m_normals = normal;
+      record.m_faceCount = 0;
+      record.m_faces = &face;
+      QMXTess3D* tessellation = nullptr;
+      // Coordinates go only on a tessellation that was made.
+      if (QuarixFunctions.QMXTess3DCreate(&record, &tessellation) == QMX_SUCCESS) {
+        std::vector<double> coordinates(positions.begin(), positions.end());
+        QMXTessBaseData base{};
+        base.m_size = sizeof base;
+        base.m_coordinateCount = static_cast<std::uint32_t>(coordinates.size());
+        base.m_coordinates = coordinates.data();
+        QuarixFunctions.QMXTessBaseSet(tessellation, &base);
+        SetTessellation(item, tessellation);
+      }
+    }
+  }
+  KC_Close_Segment();
+  if (item == nullptr) return nullptr;
+
+  char shown[16] = {};
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "markers only", shown);
+  CreateGraphics(item, segment, inheritGraphics, std::strcmp(shown, "on") == 0, "markers");
+  return item;
+}
