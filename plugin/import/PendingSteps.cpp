@@ -9,5 +9,4 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}
 void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem*) {}
-void KFolvoQuarixImporter::ImportMarkupTessellation(const QMXTessMarkup*, const QMXTessBaseData&) {}
 KKey KFolvoQuarixImporter::AddTopologyVertex(const QMXEntity*, double, KKey, BREP_Topology*, KIOConnector*) { return -1; }

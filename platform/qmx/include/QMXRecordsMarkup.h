@@ -53,3 +53,12 @@ QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_familyIndex) == 4, "family i
 QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_styleIndex) == 8, "second key value");
 QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_sizeIndex) == 12, "third key value");
 QMX_STATIC_ASSERT(offsetof(struct QMXFontKeyData, m_attributes) == 16, "attribute bits");
+
+// Vector picture pattern of the global table: a markup tessellation drawn as the pattern.
+struct QMXGraphVPicturePatternData {
+  uint16_t m_size;               // 0: 16
+  uint8_t m_reserved0[6];        // 2
+  QMXTessMarkup* m_markup;       // 8: the pattern's own markup tessellation
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXGraphVPicturePatternData) == 16, "vector picture pattern record");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphVPicturePatternData, m_markup) == 8, "pattern markup");

@@ -1,0 +1,19 @@
+// Decoding of markup tessellation code streams into the kit's PMI objects.
+#pragma once
+
+#include <vector>
+
+#include "PMI.h"
+#include "QMXLIBS.h"
+
+class KFolvoQuarixImporter;
+
+// Appends the stream's polylines, polygons and texts (one string and one attributes object
+// per text entry) to the lists, and switches the options, when given, to display parallel to
+// the screen for a face-view block. The stream comes from a file: an entry whose counts run
+// past the stream's lists, or a picture pattern that contains itself, stops the decoding; the
+// lists are then left as they were and the result is false.
+bool DecodeMarkupTessellation(KFolvoQuarixImporter& importer, const QMXTessBaseData& base,
+                              const QMXTessMarkupData& markup, std::vector<PMI::Polyline>& polylines,
+                              std::vector<PMI::Polygon>& polygons, std::vector<PMI::String>& strings,
+                              std::vector<PMI::TextAttributes>& attributes, PMI::Options* options);
