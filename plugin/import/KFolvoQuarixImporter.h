@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,15 +88,29 @@ class KFolvoQuarixImporter {
   // The item's cascaded style and its line pattern on the open segment.
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
   // Steps of later work that the items call (PendingSteps.cpp).
-  void CaptureBrepModel(const QMXRiRepresentationItem* item);
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
-  static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
   // Parts of the file that were dropped because they index outside their arrays, or could not be read.
   std::uint32_t m_failedFaces = 0;
   std::uint32_t m_failedWires = 0;
   std::uint32_t m_failedTransformations = 0;
   // The last opaque face handle given out; handles stay distinct across items and imports.
   std::uintptr_t m_lastFaceHandle = 0;
+
+  // ---- B-rep topology capture (BrepTopology.cpp) ----
+  // Faces and per-face edges of a B-rep body item into m_faceList and m_faceLoopLists, with
+  // the item segment open; also the body's scale and, when asked, its physical properties.
+  void CaptureBrepModel(const QMXRiRepresentationItem* item);
+  void CaptureShellFaces(const QMXTopoShell* shell);
+  void CaptureLoop(const QMXTopoLoop* loop);
+  // The marker of a CAD vertex in the "vertices" segment, made once per vertex; -1 for none.
+  static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
+  // False, and the body's topology marked bad, for a null entity or one met before in the
+  // same body (a cycle, or a record shared where each belongs to one owner).
+  bool VisitTopology(const void* entity);
+  std::unordered_set<const void*> m_topologyVisited;
+  bool m_topologyBad = false;
+  // Bodies whose topology was dropped because it did not hold together.
+  std::uint32_t m_failedTopologies = 0;
 
   // ---- CAD attributes as user options (Attributes.cpp) ----
   // The entity's attributes, one user option per value, and an occurrence's layers, on the

@@ -8,5 +8,4 @@ void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint3
 void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}
-void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem*) {}
-KKey KFolvoQuarixImporter::AddTopologyVertex(const QMXEntity*, double, KKey, BREP_Topology*, KIOConnector*) { return -1; }
+void KFolvoQuarixImporter::ImportMarkupTessellation(const QMXTessMarkup*, const QMXTessBaseData&) {}

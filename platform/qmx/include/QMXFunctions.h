@@ -181,6 +181,20 @@ QMX_API QMXStatus QMXTopoEdgeGet(const QMXTopoEdge* entity, QMXTopoEdgeData* dat
 QMX_API QMXStatus QMXTopoWireEdgeCreate(const QMXTopoWireEdgeData* data, QMXTopoWireEdge** entity);
 QMX_API QMXStatus QMXTopoUniqueVertexGet(const QMXTopoUniqueVertex* entity, QMXTopoUniqueVertexData* data);
 QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, QMXTopoMultipleVertexData* data);
+QMX_API QMXStatus QMXRiBrepModelCreate(const QMXRiBrepModelData* data, QMXRiBrepModel** entity);
+QMX_API QMXStatus QMXTopoBodySet(QMXTopoBody* entity, const QMXTopoBodyData* data);
+QMX_API QMXStatus QMXTopoContextCreate(const QMXTopoContextData* data, QMXTopoContext** entity);
+QMX_API QMXStatus QMXTopoSingleWireBodyGet(const QMXTopoSingleWireBody* entity, QMXTopoSingleWireBodyData* data);
+QMX_API QMXStatus QMXTopoBrepDataCreate(const QMXTopoBrepDataData* data, QMXTopoBrepData** entity);
+QMX_API QMXStatus QMXTopoConnexCreate(const QMXTopoConnexData* data, QMXTopoConnex** entity);
+QMX_API QMXStatus QMXTopoShellCreate(const QMXTopoShellData* data, QMXTopoShell** entity);
+QMX_API QMXStatus QMXTopoFaceCreate(const QMXTopoFaceData* data, QMXTopoFace** entity);
+QMX_API QMXStatus QMXTopoLoopCreate(const QMXTopoLoopData* data, QMXTopoLoop** entity);
+QMX_API QMXStatus QMXTopoCoEdgeCreate(const QMXTopoCoEdgeData* data, QMXTopoCoEdge** entity);
+QMX_API QMXStatus QMXTopoEdgeCreate(const QMXTopoEdgeData* data, QMXTopoEdge** entity);
+QMX_API QMXStatus QMXTopoWireEdgeGet(const QMXTopoWireEdge* entity, QMXTopoWireEdgeData* data);
+QMX_API QMXStatus QMXTopoUniqueVertexCreate(const QMXTopoUniqueVertexData* data, QMXTopoUniqueVertex** entity);
+QMX_API QMXStatus QMXTopoMultipleVertexCreate(const QMXTopoMultipleVertexData* data, QMXTopoMultipleVertex** entity);
 
 // Not typed yet: every one of these answers QMX_NOT_IMPLEMENTED.
 #define QMX_FOR_EACH_UNTYPED_FUNCTION(X) \
@@ -452,7 +466,6 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXRiPlaneCreate) \
   X(QMXRiPlaneEdit) \
   X(QMXRiPlaneSupportGet) \
-  X(QMXRiBrepModelCreate) \
   X(QMXRiBrepModelEdit) \
   X(QMXRiPolyBrepModelGet) \
   X(QMXRiPolyBrepModelEdit) \
@@ -545,29 +558,16 @@ QMX_API QMXStatus QMXTopoMultipleVertexGet(const QMXTopoMultipleVertex* entity, 
   X(QMXComputeFaceArea) \
   X(QMXComputePolyBrepPhysicalProperties) \
   X(QMXSimplifyModelFileWithAnalytics) \
-  X(QMXTopoBodySet) \
-  X(QMXTopoContextCreate) \
-  X(QMXTopoSingleWireBodyGet) \
-  X(QMXTopoBrepDataCreate) \
   X(QMXTopoBrepDataGetFaces) \
   X(QMXTopoBrepDataGetEdges) \
-  X(QMXTopoConnexCreate) \
-  X(QMXTopoShellCreate) \
-  X(QMXTopoFaceCreate) \
   X(QMXTopoFaceGetShellAndOrientation) \
   X(QMXTopoFaceGetShell) \
-  X(QMXTopoLoopCreate) \
   X(QMXTopoLoopGetFace) \
-  X(QMXTopoCoEdgeCreate) \
   X(QMXTopoCoEdgeSetNeighbour) \
   X(QMXTopoCoedgeGetLoop) \
-  X(QMXTopoEdgeCreate) \
   X(QMXTopoEdgeGetCoEdges) \
   X(QMXTopoEdgeGetSurfaces) \
-  X(QMXTopoEdgeGetOrCompute3DCurve) \
-  X(QMXTopoWireEdgeGet) \
-  X(QMXTopoUniqueVertexCreate) \
-  X(QMXTopoMultipleVertexCreate)
+  X(QMXTopoEdgeGetOrCompute3DCurve)
 
 #define QMX_DECLARE_UNTYPED(name) QMX_API QMXStatus name(...);
 QMX_FOR_EACH_UNTYPED_FUNCTION(QMX_DECLARE_UNTYPED)

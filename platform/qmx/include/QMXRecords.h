@@ -178,6 +178,7 @@ QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 #include "QMXRecordsGraphics.h"
 #include "QMXRecordsAssembly.h"
 #include "QMXRecordsGeometry.h"
+#include "QMXRecordsTopology.h"
 #include "QMXRecordsLoad.h"
 #include "QMXRecordsExport.h"
 #include "QMXRecordsMarkup.h"

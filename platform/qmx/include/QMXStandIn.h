@@ -80,6 +80,13 @@ QMX_API QMXStatus QMXStandInSetProductOccurrence(void* occurrence, const struct 
 // face per side.
 QMX_API QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item);
 
+// The same box with an exact topology and a tessellation that matches it: one closed shell of
+// six faces in the tessellation's face order, one loop of four co-edges per face, twelve shared
+// edges and eight unique vertices, and per tessellated face four two-point wires in co-edge
+// order. With scale > 0 the body's topology context carries that scale.
+QMX_API QMXStatus QMXStandInCreateBoxBodyWithTopology(const double low[3], const double high[3], double scale,
+                                                      void** item);
+
 // Writes the model file and every entity reachable from it in the library's own container
 // format (see the library's Container.h; not PRC or any other exchange format), which
 // QMXAsmModelFileLoadFromFile reads back whatever the file's extension.

@@ -36,6 +36,7 @@ const std::vector<RecordKind>& recordKinds() {
     addTessellationKinds(all);
     addHolderKinds(all);
     addAttributeKinds(all);
+    addTopologyKinds(all);
     return all;
   }();
   return kinds;

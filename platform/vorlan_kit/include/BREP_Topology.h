@@ -4,11 +4,20 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "KPoint.h"
 #include "KitExport.h"
 
 class BREP_Topology;
+
+// A vertex of the exact model and the marker that shows it.
+struct BREP_Vertex {
+    void* m_vertex = nullptr;  // the CAD vertex
+    KPoint m_position;
+    long long m_marker = -1;
+};
 
 // One co-edge of a face. Its layout is relied on: the importer writes the two vertex keys.
 struct BREP_CoEdge {
@@ -45,6 +54,15 @@ public:
     BREP_Face* AddFace(long long shell);
     const std::vector<std::unique_ptr<BREP_Face>>& Faces() const { return m_faces; }
 
+    // The marker key of a vertex added before, or -1.
+    long long FindVertex(void* vertex) const;
+    // Inserts a marker at the position into the open segment and records it for the vertex;
+    // answers the marker's key.
+    long long AddVertex(void* vertex, const KPoint& position);
+    const std::vector<BREP_Vertex>& Vertices() const { return m_vertices; }
+
 private:
     std::vector<std::unique_ptr<BREP_Face>> m_faces;
+    std::vector<BREP_Vertex> m_vertices;
+    std::unordered_map<void*, std::size_t> m_vertexIndex;
 };
