@@ -8,4 +8,3 @@ void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint3
 void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
 void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}
-void KFolvoQuarixImporter::ImportMarkupTessellation(const QMXTessMarkup*, const QMXTessBaseData&) {}
