@@ -85,6 +85,28 @@ class ImportFixture : public ::testing::Test {
     return modelFile;
   }
 
+  // A model file of one occurrence whose part holds the one item.
+  static QMXAsmModelFile* MakeModelFileOfItem(QMXRiRepresentationItem* item) {
+    QMXRiRepresentationItem* items[] = {item};
+    QMXAsmPartDefinitionData part{};
+    part.m_size = sizeof part;
+    part.m_box.m_size = sizeof part.m_box;
+    part.m_box.m_min.m_size = sizeof part.m_box.m_min;
+    part.m_box.m_max.m_size = sizeof part.m_box.m_max;
+    part.m_itemCount = 1;
+    part.m_items = items;
+    QMXAsmPartDefinition* partEntity = nullptr;
+    EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
+    QMXAsmProductOccurrenceData occurrence{};
+    occurrence.m_size = sizeof occurrence;
+    occurrence.m_part = partEntity;
+    QMXAsmProductOccurrence* occurrenceEntity = nullptr;
+    EXPECT_EQ(QMXAsmProductOccurrenceCreate(&occurrence, &occurrenceEntity), QMX_SUCCESS);
+    ModelFileSpec spec;
+    spec.occurrences = {occurrenceEntity};
+    return MakeModelFile(spec);
+  }
+
   // Runs the plug-in's wide entry on the target (or the given key); null options let the entry
   // make its defaults.
   KFileIOResult RunImport(const std::wstring& fileName, KInputHandlerOptions* options, KKey key = -2) {

@@ -297,25 +297,8 @@ TEST_F(GeometryTest, MultiFaceBodyMatchesGoldenTree) {
   setData.m_itemCount = 1;
   setData.m_items = members;
   void* set = Item(QMXRiSetCreate, setData);
-  QMXRiRepresentationItem* items[] = {set};
-  QMXAsmPartDefinitionData part{};
-  part.m_size = sizeof part;
-  part.m_box.m_size = sizeof part.m_box;
-  part.m_box.m_min.m_size = sizeof part.m_box.m_min;
-  part.m_box.m_max.m_size = sizeof part.m_box.m_max;
-  part.m_itemCount = 1;
-  part.m_items = items;
-  QMXAsmPartDefinition* partEntity = nullptr;
-  ASSERT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
-  QMXAsmProductOccurrenceData occurrence{};
-  occurrence.m_size = sizeof occurrence;
-  occurrence.m_part = partEntity;
-  QMXAsmProductOccurrence* occurrenceEntity = nullptr;
-  ASSERT_EQ(QMXAsmProductOccurrenceCreate(&occurrence, &occurrenceEntity), QMX_SUCCESS);
-  kqtest::ModelFileSpec spec;
-  spec.occurrences = {occurrenceEntity};
   KInputHandlerOptions options;
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ASSERT_EQ(ImportModelFile(MakeModelFileOfItem(set), options), KFileIOResult::Success);
   ExpectGolden("geometry_body.txt");
 }
 

@@ -178,26 +178,7 @@ size_t Count(const std::string& text, const std::string& word) {
 class TopologyTest : public ImportFixture {
  protected:
   // A model file of one occurrence whose part holds the item.
-  QMXAsmModelFile* ModelOf(void* item) {
-    QMXRiRepresentationItem* items[] = {item};
-    QMXAsmPartDefinitionData part{};
-    part.m_size = sizeof part;
-    part.m_box.m_size = sizeof part.m_box;
-    part.m_box.m_min.m_size = sizeof part.m_box.m_min;
-    part.m_box.m_max.m_size = sizeof part.m_box.m_max;
-    part.m_itemCount = 1;
-    part.m_items = items;
-    QMXAsmPartDefinition* partEntity = nullptr;
-    EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
-    QMXAsmProductOccurrenceData occurrence{};
-    occurrence.m_size = sizeof occurrence;
-    occurrence.m_part = partEntity;
-    QMXAsmProductOccurrence* occurrenceEntity = nullptr;
-    EXPECT_EQ(QMXAsmProductOccurrenceCreate(&occurrence, &occurrenceEntity), QMX_SUCCESS);
-    kqtest::ModelFileSpec spec;
-    spec.occurrences = {occurrenceEntity};
-    return MakeModelFile(spec);
-  }
+  QMXAsmModelFile* ModelOf(void* item) { return MakeModelFileOfItem(item); }
 
   // Imports the item's model file with the test's topology and connector; answers the tree.
   std::string ImportBody(void* item, bool skipTopology = false, bool properties = false) {
