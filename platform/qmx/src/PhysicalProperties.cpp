@@ -8,70 +8,17 @@
 #include <vector>
 
 #include "Entry.h"
+#include "SceneWalk.h"
 #include "Store.h"
 
 namespace qmx {
 namespace {
-
-using Vec = std::array<double, 3>;
 
 Vec sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec cross(const Vec& a, const Vec& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// p -> m * p + t
-struct Affine {
-  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  Vec t{0, 0, 0};
-
-  Vec apply(const Vec& p) const {
-    Vec out;
-    for (int i = 0; i < 3; ++i) out[i] = m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + t[i];
-    return out;
-  }
-  // this after inner
-  Affine then(const Affine& inner) const {
-    Affine out;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) out.m[i][j] = m[i][0] * inner.m[0][j] + m[i][1] * inner.m[1][j] + m[i][2] * inner.m[2][j];
-    out.t = apply(inner.t);
-    return out;
-  }
-};
-
-template <class R>
-const R* recordOf(const void* handle) {
-  if (handle == nullptr) return nullptr;
-  const Entity* entity = Store::instance().find(handle);
-  const StoredRecord<R>* stored = entity == nullptr ? nullptr : entity->find<R>();
-  return stored == nullptr ? nullptr : &stored->m_record;
-}
-
-// A location or coordinate-system transformation; identity for none.
-Affine transformationOf(const void* handle) {
-  Affine a;
-  if (const auto* c = recordOf<QMXMiscCartesianTransformationData>(handle)) {
-    const Vec x{c->m_xAxis.m_x, c->m_xAxis.m_y, c->m_xAxis.m_z};
-    const Vec y{c->m_yAxis.m_x, c->m_yAxis.m_y, c->m_yAxis.m_z};
-    const Vec z = (c->m_behaviour & QMX_TRANSFORMATION_MIRROR) ? cross(y, x) : cross(x, y);
-    const Vec s{c->m_scale.m_x, c->m_scale.m_y, c->m_scale.m_z};
-    for (int i = 0; i < 3; ++i) {
-      a.m[i][0] = x[i] * s[0];
-      a.m[i][1] = y[i] * s[1];
-      a.m[i][2] = z[i] * s[2];
-    }
-    a.t = {c->m_origin.m_x, c->m_origin.m_y, c->m_origin.m_z};
-  } else if (const auto* g = recordOf<QMXMiscGeneralTransformationData>(handle)) {
-    // Row vectors: p' = p * M, translation in 12 to 14.
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) a.m[i][j] = g->m_matrix[4 * j + i];
-      a.t[i] = g->m_matrix[12 + i];
-    }
-  }
-  return a;
-}
 
 struct Totals {
   double m_area = 0;
@@ -136,20 +83,13 @@ bool isClosed(const std::vector<std::array<uint32_t, 3>>& triangles, const doubl
   return !triangles.empty();
 }
 
-void measureItem(const void* item, const Affine& placement, Totals& totals, int depth) {
-  if (depth > 64) return;
-  if (const auto* set = recordOf<QMXRiSetData>(item)) {
-    for (uint32_t i = 0; set->m_items != nullptr && i < set->m_itemCount; ++i)
-      measureItem(set->m_items[i], placement, totals, depth + 1);
-    return;
-  }
-  const auto* record = recordOf<QMXRiRepresentationItemData>(item);
+void measureItem(const void* item, const Placement& placement, Totals& totals) {
+  if (storedRecord<QMXRiSetData>(item) != nullptr) return;  // the walk opens sets itself
+  const auto* record = storedRecord<QMXRiRepresentationItemData>(item);
   if (record == nullptr) return;
-  Affine where = placement;
-  if (const auto* system = recordOf<QMXRiCoordinateSystemData>(record->m_coordinateSystem))
-    where = placement.then(transformationOf(system->m_transformation));
-  const auto* tess = recordOf<QMXTess3DData>(record->m_tessellation);
-  const auto* base = recordOf<QMXTessBaseData>(record->m_tessellation);
+  const Placement where = itemPlacement(placement, *record);
+  const auto* tess = storedRecord<QMXTess3DData>(record->m_tessellation);
+  const auto* base = storedRecord<QMXTessBaseData>(record->m_tessellation);
   if (tess == nullptr || base == nullptr || base->m_coordinates == nullptr) return;
   std::vector<std::array<uint32_t, 3>> triangles;
   if (!collectTriangles(*tess, *base, triangles)) return;
@@ -174,31 +114,13 @@ void measureItem(const void* item, const Affine& placement, Totals& totals, int 
   totals.m_closedBody = true;
 }
 
-// An occurrence without a part or children of its own takes its prototype's.
-void measureOccurrence(const void* occurrence, const Affine& parent, Totals& totals,
-                       std::unordered_set<const void*>& path) {
-  const auto* record = recordOf<QMXAsmProductOccurrenceData>(occurrence);
-  if (record == nullptr || path.size() > 64 || !path.insert(occurrence).second) return;
-  const Affine placement = parent.then(transformationOf(record->m_location));
-  const QMXAsmProductOccurrenceData* partSource = record;
-  for (int hops = 0; hops < 64 && partSource->m_part == nullptr; ++hops) {
-    const auto* prototype = recordOf<QMXAsmProductOccurrenceData>(partSource->m_prototype);
-    if (prototype == nullptr) break;
-    partSource = prototype;
-  }
-  const QMXAsmProductOccurrenceData* childSource = record;
-  for (int hops = 0; hops < 64 && childSource->m_childCount == 0; ++hops) {
-    const auto* prototype = recordOf<QMXAsmProductOccurrenceData>(childSource->m_prototype);
-    if (prototype == nullptr) break;
-    childSource = prototype;
-  }
-  if (const auto* part = recordOf<QMXAsmPartDefinitionData>(partSource->m_part))
-    for (uint32_t i = 0; part->m_items != nullptr && i < part->m_itemCount; ++i)
-      measureItem(part->m_items[i], placement, totals, 0);
-  for (uint32_t i = 0; childSource->m_children != nullptr && i < childSource->m_childCount; ++i)
-    measureOccurrence(childSource->m_children[i], placement, totals, path);
-  path.erase(occurrence);
-}
+class MeasureWalk : public SceneWalk {
+ public:
+  Totals m_totals;
+
+ protected:
+  void onItem(const void* item, const Placement& placement, int) override { measureItem(item, placement, m_totals); }
+};
 
 }  // namespace
 }  // namespace qmx
@@ -210,12 +132,11 @@ extern "C" QMXStatus QMXComputeModelFilePhysicalProperties(const QMXAsmModelFile
   if (properties->m_size != sizeof *properties || properties->m_gravityCentre.m_size != sizeof(QMXPhysicalVectorData) ||
       properties->m_inertiaAxis.m_size != sizeof(QMXPhysicalVectorData))
     return QMX_WRONG_SIZE;
-  const auto* model = qmx::recordOf<QMXAsmModelFileData>(modelFile);
+  const auto* model = qmx::storedRecord<QMXAsmModelFileData>(modelFile);
   if (model == nullptr) return QMX_BAD_ENTITY;
-  qmx::Totals totals;
-  std::unordered_set<const void*> path;
-  for (uint32_t i = 0; model->m_occurrences != nullptr && i < model->m_occurrenceCount; ++i)
-    qmx::measureOccurrence(model->m_occurrences[i], qmx::Affine{}, totals, path);
+  qmx::MeasureWalk walk;
+  walk.run(*model);
+  const qmx::Totals& totals = walk.m_totals;
   // Nothing closed to weigh: no properties rather than zeros that look measured.
   if (!totals.m_closedBody || totals.m_volume <= 0) return QMX_ERROR;
   properties->m_surface = totals.m_area;
