@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "AddInBase.h"
@@ -13,11 +14,19 @@ class ImportAddIn : public AddInBase {
   ImportAddIn();
   ~ImportAddIn() override;
 
+  // Importers may be loaded from several threads at once, so the list is locked.
   void AddExtension(std::unique_ptr<ImporterExtension> extension);
-  std::size_t ExtensionCount() const { return m_extensions.size(); }
-  ImporterExtension* ExtensionAt(std::size_t index) const { return m_extensions[index].get(); }
+  std::size_t ExtensionCount() const {
+    std::lock_guard<std::mutex> lock(m_extensionsLock);
+    return m_extensions.size();
+  }
+  ImporterExtension* ExtensionAt(std::size_t index) const {
+    std::lock_guard<std::mutex> lock(m_extensionsLock);
+    return m_extensions[index].get();
+  }
 
  private:
+  mutable std::mutex m_extensionsLock;
   std::vector<std::unique_ptr<ImporterExtension>> m_extensions;  // in load order
   std::uint8_t m_flag = 0;
 };
