@@ -215,62 +215,36 @@ extern "C" QMXStatus QMXRiRepresentationItemComputeTessellation(QMXRiRepresentat
   return qmx::setRecord(item, &updated);
 }
 
-extern "C" QMXStatus QMXRiCoordinateSystemGet(const QMXRiCoordinateSystem* entity, QMXRiCoordinateSystemData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXRiCoordinateSystemCreate(const QMXRiCoordinateSystemData* data, QMXRiCoordinateSystem** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXRiPointSetGet(const QMXRiPointSet* entity, QMXRiPointSetData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXRiPointSetCreate(const QMXRiPointSetData* data, QMXRiPointSet** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXRiSetGet(const QMXRiSet* entity, QMXRiSetData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXRiSetCreate(const QMXRiSetData* data, QMXRiSet** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXRiCurveGet(const QMXRiCurve* entity, QMXRiCurveData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXRiCurveCreate(const QMXRiCurveData* data, QMXRiCurve** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXRiPolyBrepModelCreate(const QMXRiPolyBrepModelData* data, QMXRiPolyBrepModel** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXRiPolyWireCreate(const QMXRiPolyWireData* data, QMXRiPolyWire** entity) {
-  QMX_ENTER();
-  return qmx::createItem(data, entity);
-}
-extern "C" QMXStatus QMXMiscGeneralTransformationGet(const QMXMiscGeneralTransformation* entity, QMXMiscGeneralTransformationData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXMiscGeneralTransformationCreate(const QMXMiscGeneralTransformationData* data, QMXMiscGeneralTransformation** entity) {
-  QMX_ENTER();
-  return qmx::createEntity(data, entity);
-}
-extern "C" QMXStatus QMXMiscCartesianTransformationGet(const QMXMiscCartesianTransformation* entity, QMXMiscCartesianTransformationData* data) {
-  QMX_ENTER();
-  return getRecord(entity, data);
-}
-extern "C" QMXStatus QMXMiscCartesianTransformationCreate(const QMXMiscCartesianTransformationData* data, QMXMiscCartesianTransformation** entity) {
-  QMX_ENTER();
-  return qmx::createEntity(data, entity);
-}
+// The plain get and create functions: items are made through createItem (an item record
+// beside their own), transformations as entities of their own.
+#define QMX_GEOMETRY_GET(Entity)                                                   \
+  extern "C" QMXStatus Entity##Get(const Entity* entity, Entity##Data* data) {             \
+    QMX_ENTER();                                                                       \
+    return getRecord(entity, data);                                                    \
+  }
+#define QMX_GEOMETRY_CREATE(Entity, make)                                          \
+  extern "C" QMXStatus Entity##Create(const Entity##Data* data, Entity** entity) {         \
+    QMX_ENTER();                                                                       \
+    return qmx::make(data, entity);                                                    \
+  }
+
+QMX_GEOMETRY_GET(QMXRiCoordinateSystem)
+QMX_GEOMETRY_CREATE(QMXRiCoordinateSystem, createItem)
+QMX_GEOMETRY_GET(QMXRiPointSet)
+QMX_GEOMETRY_CREATE(QMXRiPointSet, createItem)
+QMX_GEOMETRY_GET(QMXRiSet)
+QMX_GEOMETRY_CREATE(QMXRiSet, createItem)
+QMX_GEOMETRY_GET(QMXRiCurve)
+QMX_GEOMETRY_CREATE(QMXRiCurve, createItem)
+QMX_GEOMETRY_CREATE(QMXRiPolyBrepModel, createItem)
+QMX_GEOMETRY_CREATE(QMXRiPolyWire, createItem)
+QMX_GEOMETRY_GET(QMXMiscGeneralTransformation)
+QMX_GEOMETRY_CREATE(QMXMiscGeneralTransformation, createEntity)
+QMX_GEOMETRY_GET(QMXMiscCartesianTransformation)
+QMX_GEOMETRY_CREATE(QMXMiscCartesianTransformation, createEntity)
+
+#undef QMX_GEOMETRY_GET
+#undef QMX_GEOMETRY_CREATE
 
 extern "C" QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item) {
   if (low == nullptr || high == nullptr || item == nullptr) return QMX_BAD_ARGUMENT;
