@@ -44,6 +44,13 @@ void ViewKeys(const KBaseView* view, KKey& first, KKey& second) {
   std::memcpy(&second, bytes + 344, sizeof second);
 }
 
+// The path of the view's driver segment, a text that the view holds at byte 800.
+const char* DriverSegmentPath(const KBaseView* view) {
+  const char* path = nullptr;
+  std::memcpy(&path, reinterpret_cast<const unsigned char*>(view) + 800, sizeof path);
+  return path;
+}
+
 const char* Utf8Name(const K_UTF8& text) {
   const char* units = reinterpret_cast<const char*>(text.EncodedText());
   return units != nullptr ? units : "";
@@ -75,6 +82,7 @@ ExportContext::~ExportContext() {
   // Left over only when a build did not finish.
   if (includeOccurrences != nullptr) VHashDelete(includeOccurrences);
   if (pmiMarkups != nullptr) VHashDelete(pmiMarkups);
+  if (ownMeasuringSegment != -1) KC_Delete_By_Key(ownMeasuringSegment);
 }
 
 KFileIOResult ExportContext::WriteFile(const wchar_t* fileName, KKey key, KOutputHandlerOptions* callOptions) {
@@ -203,6 +211,24 @@ QMXAsmModelFile* ExportContext::BuildModelFromTree(KOutputHandlerOptions* callOp
     outputHandler->ReportOutputPercentProgress(1.0f);
   }
   return modelFile;
+}
+
+std::string ExportContext::MeasuringSegment() {
+  if (view != nullptr) {
+    const char* path = DriverSegmentPath(view);
+    if (path != nullptr && path[0] != '\0') return path;
+  }
+  if (ownMeasuringSegment == -1) {
+    KC_Open_Segment("/");
+    ownMeasuringSegment = KC_Open_Segment("");
+    KC_Close_Segment();
+    KC_Close_Segment();
+  }
+  int length = 0;
+  KC_Show_Segment_Length(ownMeasuringSegment, &length);
+  std::string path(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
+  KC_Show_Segment(ownMeasuringSegment, path.data());
+  return path.c_str();
 }
 
 void ExportContext::ReportWalkProgress() {

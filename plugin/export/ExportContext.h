@@ -9,6 +9,7 @@
 
 #include "KeyPath.h"
 #include "QMXLIBS.h"
+#include "TextMarkupExport.h"
 #include "VHashTable.h"
 #include "vorlan_kit.h"
 
@@ -59,9 +60,20 @@ class ExportContext {
   QMXTess3DWire* CreateMergedWireTessellation(std::vector<KKey> keys);
   QMXEntity* CreateAnnotationMarkup(KKey segment);
   QMXEntity* CreateTextMarkup(KKey text);
+  // Markup tessellations of the text or annotation segment at the top of the key path.
+  QMXTessMarkup* CreateTextTessellation();
+  QMXTessMarkup* CreateAnnotationTessellation();
+  // Path of the segment that texts are measured in: the view's driver segment, or without a
+  // view a nameless segment of this export's own, made on first use.
+  std::string MeasuringSegment();
+  // The keys entered from the root down; steps push what they enter below a segment.
+  KeyPath& GetKeyPath() { return keyPath; }
   void CreateGraphics(QMXEntity* entity, KKey key, bool inheritGraphics, bool visible, const char* type);
 
  private:
+  friend bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const float* anchor);
+  friend std::string FindFontFamily(ExportContext& context, const char* fontNames);
+
   struct TextureKeyHash {
     std::size_t operator()(const std::pair<std::string, KKey>& k) const {
       return std::hash<std::string>()(k.first) ^ (std::hash<KKey>()(k.second) << 1);
@@ -77,7 +89,8 @@ class ExportContext {
   std::unordered_map<std::pair<std::string, KKey>, std::uint32_t, TextureKeyHash> textureIndices;
   VHashTable* pmiMarkups = nullptr;
   KeyPath keyPath;
-  std::unordered_map<std::string, std::string> fontFamilies;
+  std::unordered_map<std::string, std::string, FontFamilyKeyHash, FontFamilyKeyEqual> fontFamilies;
+  KKey ownMeasuringSegment = -1;
   KOutputHandler* outputHandler = nullptr;
   std::int32_t progressTotal = 0;
   std::int32_t progressDone = 0;

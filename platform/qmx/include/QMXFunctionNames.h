@@ -253,7 +253,7 @@
   TYPED(QMXMkpRTFFieldGet) \
   TYPED(QMXMkpRTFFieldDelete) \
   TYPED(QMXGlobalFontKeyGet) \
-  UNTYPED(QMXGlobalFontTextBoxGet) \
+  TYPED(QMXGlobalFontTextBoxGet) \
   UNTYPED(QMXGlobalFontTextBoxAndScaleGet) \
   TYPED(QMXGlobalFontKeyCreate) \
   UNTYPED(QMXGlobalFontTextTessellationGet) \

@@ -110,6 +110,8 @@ QMX_API QMXStatus QMXMkpRTFFieldCreate(const char* richText, QMXMkpRTFField** it
 QMX_API QMXStatus QMXMkpRTFFieldGet(const QMXMkpRTFField* entity, QMXMkpRTFFieldData* data);
 QMX_API QMXStatus QMXMkpRTFFieldDelete(QMXMkpRTFField* iterator);
 QMX_API QMXStatus QMXGlobalFontKeyGet(const QMXFontKeyData* key, QMXFontData* font);
+// The box of a UTF-8 text in the font of the key, in the font's size units.
+QMX_API QMXStatus QMXGlobalFontTextBoxGet(const QMXFontKeyData* key, const char* text, double* width, double* height);
 QMX_API QMXStatus QMXGlobalFontKeyCreate(const QMXFontData* font, QMXFontKeyData* key);
 QMX_API QMXStatus QMXMarkupDefinitionGet(const QMXMarkupDefinition* entity, QMXMarkupDefinitionData* data);
 QMX_API QMXStatus QMXMDPosition2DGet(const QMXMDPosition2D* entity, QMXMDPosition2DData* data);

@@ -92,3 +92,20 @@ extern "C" QMXStatus QMXGlobalFontKeyGet(const QMXFontKeyData* key, QMXFontData*
   resolved.m_record.m_attributes = key->m_attributes;
   return qmx::fillRecord(resolved, font);
 }
+
+// A character is 0.6 of the size wide and the size high; an empty size has no box.
+extern "C" QMXStatus QMXGlobalFontTextBoxGet(const QMXFontKeyData* key, const char* text, double* width,
+                                            double* height) {
+  QMX_ENTER();
+  if (key == nullptr || text == nullptr || width == nullptr || height == nullptr) return QMX_BAD_ARGUMENT;
+  if (const QMXStatus status = qmx::checkSizes(*key); status != QMX_SUCCESS) return status;
+  if (key->m_familyIndex < 0 || static_cast<size_t>(key->m_familyIndex) >= qmx::kFamilies.size() ||
+      key->m_sizeIndex <= 0)
+    return QMX_INDEX_OUT_OF_RANGE;
+  std::size_t characters = 0;
+  for (const char* c = text; *c != '\0'; ++c)
+    if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++characters;
+  *width = 0.6 * key->m_sizeIndex * static_cast<double>(characters);
+  *height = key->m_sizeIndex;
+  return QMX_SUCCESS;
+}

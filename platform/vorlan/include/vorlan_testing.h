@@ -4,6 +4,7 @@
 #include "vorlan_base.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlan::testing {
@@ -30,5 +31,9 @@ KC_TESTING_API void ClearErrors();
 // Depth of the open-segment stack and of the search stack.
 KC_TESTING_API int OpenDepth();
 KC_TESTING_API int SearchDepth();
+
+// Replaces the kit's font list: full names ("Arial-Bold") with their family names. The
+// database reset restores the kit's own list.
+KC_TESTING_API void SetFonts(const std::vector<std::pair<std::string, std::string>>& fonts);
 
 }  // namespace vorlan::testing

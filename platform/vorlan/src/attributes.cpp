@@ -63,6 +63,12 @@ KC_API void KC_Show_Handedness(char* value) {
 
 KC_API void KC_Set_Modelling_Matrix(const float matrix[16]) {
     Database& db = Database::Get();
+    // An open text takes the matrix itself.
+    if (auto* own = vorlan::OpenTextMatrix(); own && matrix) {
+        own->emplace();
+        for (int i = 0; i < 16; ++i) (**own)[i] = matrix[i];
+        return;
+    }
     Segment* s = db.OpenSegment("KC_Set_Modelling_Matrix");
     if (!s) return;
     if (!matrix) {
@@ -76,6 +82,11 @@ KC_API void KC_Set_Modelling_Matrix(const float matrix[16]) {
 }
 
 KC_API void KC_Show_Modelling_Matrix(float matrix[16]) {
+    if (auto* own = vorlan::OpenTextMatrix()) {
+        if (!matrix) return;
+        for (int i = 0; i < 16; ++i) matrix[i] = *own ? (**own)[i] : ((i % 5 == 0) ? 1.0f : 0.0f);
+        return;
+    }
     Segment* s = Database::Get().OpenSegment("KC_Show_Modelling_Matrix");
     if (!matrix) return;
     for (int i = 0; i < 16; ++i) matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;

@@ -53,6 +53,10 @@ struct Segment : Item {
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
+    // Text attributes (text.cpp).
+    OptionList textFont;
+    std::optional<std::string> textAlignment;
+    std::optional<std::array<float, 3>> textPath;
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -118,6 +122,18 @@ private:
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
 void DumpMaterials(const Segment& s, std::string& out, int depth);
+
+// Dump lines of a segment's text attributes (text.cpp).
+void DumpTextAttributes(const Segment& s, std::string& out, int depth);
+// The key of the geometry item opened by KC_Open_Geometry, -1 when none (geometry_queries.cpp).
+KKey OpenGeometryKey();
+// The modelling matrix of the open geometry item when it is a text (text.cpp); null when no
+// text is open.
+std::optional<std::array<float, 16>>* OpenTextMatrix();
+// What a text key holds of the filter ("modelling matrix"); -1 when the key is no text.
+int TextExistence(KKey key, const char* filter);
+// Back to the kit's own font list (text.cpp).
+void ResetFonts();
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

@@ -78,6 +78,7 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         Line(out, inner, text);
     }
     DumpMaterials(*this, out, inner);
+    DumpTextAttributes(*this, out, inner);
     ListLines(out, inner, "user option", userOptions);
     for (const auto& [index, bytes] : userData) {
         char head[64];

@@ -94,6 +94,9 @@ std::string Singular(std::string_view type) {
 }
 
 }  // namespace
+
+KKey OpenGeometryKey() { return g_open.key; }
+
 }  // namespace vorlan
 
 using namespace vorlan;

@@ -3,6 +3,8 @@
 #include "vorlan_segments.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 using vorlan::Database;
 using vorlan::Segment;
@@ -125,4 +127,26 @@ KC_API void KC_Optimize_Segment_Tree(const char* segment, const char* options) {
     Database& db = Database::Get();
     Segment* s = db.Resolve(Safe(segment), false, "KC_Optimize_Segment_Tree");
     db.Record("KC_Optimize_Segment_Tree", s ? s->key : -1, Safe(options));
+}
+
+KC_API bool KC_Parse_String(const char* text, const char* delimiter, int field, char* result, int room) {
+    if (result && room > 0) result[0] = '\0';
+    if (!text || !delimiter || !result || room <= 0) return false;
+    const std::string_view whole(text), delimiters(delimiter);
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= whole.size(); ++i)
+        if (i == whole.size() || delimiters.find(whole[i]) != std::string_view::npos) {
+            fields.push_back(whole.substr(start, i - start));
+            start = i + 1;
+        }
+    const long long count = static_cast<long long>(fields.size());
+    const long long index = field < 0 ? count + field : field;
+    if (index < 0 || index >= count) return false;
+    // Fields are trimmed of blanks, so that "Arial, Courier New" gives "Courier New".
+    const std::string_view chosen = vorlan::Trim(fields[static_cast<std::size_t>(index)]);
+    if (chosen.size() + 1 > static_cast<std::size_t>(room)) return false;
+    chosen.copy(result, chosen.size());
+    result[chosen.size()] = '\0';
+    return true;
 }

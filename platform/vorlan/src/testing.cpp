@@ -4,7 +4,10 @@
 
 namespace vorlan::testing {
 
-void ResetDatabase() { Database::Get().Reset(); }
+void ResetDatabase() {
+    Database::Get().Reset();
+    ResetFonts();
+}
 
 std::string DumpTree(KKey key) {
     Database& db = Database::Get();

@@ -99,6 +99,7 @@ KC_API int KC_Show_Existence(const char* filter) {
 
 KC_API int KC_Show_Existence_By_Key(KKey key, const char* filter) {
     Database& db = Database::Get();
+    if (const int own = vorlan::TextExistence(key, filter); own >= 0) return own;
     Segment* s = db.FindSegment(key);
     if (!s) {
         db.Error("KC_Show_Existence_By_Key: no segment with key " + std::to_string(key));

@@ -1,0 +1,348 @@
+// The text encoder and the font family lookup: blocks, lines, alignment, fonts, failures that
+// leave the stream as it was, and annotation segments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ExportContext.h"
+#include "ExportFixture.h"
+#include "TextMarkupExport.h"
+#include "vorlan_geometry_queries.h"
+#include "vorlan_materials.h"
+
+namespace kqtest {
+namespace {
+
+// One entry of a stream: its code word, its data words and its doubles.
+struct Entry {
+  std::uint32_t word;
+  std::vector<std::uint32_t> data;
+  std::vector<double> doubles;
+};
+
+// The entries in order; a block opening counts as one entry with its anchor only.
+std::vector<Entry> Entries(const MarkupStream& s) {
+  std::vector<Entry> out;
+  std::size_t c = 0, d = 0;
+  while (c + 1 < s.codes.size()) {
+    Entry e{s.codes[c], {}, {}};
+    const std::uint32_t doubles = s.codes[c + 1];
+    std::uint32_t words = MarkupCode::CountField(e.word);
+    const std::uint32_t type = MarkupCode::IsExtraData(e.word) ? MarkupCode::TypeField(e.word) : 0;
+    const bool block = type == MarkupCode::kFaceView || type == MarkupCode::kFrameDraw;
+    std::uint32_t own = doubles;
+    if (block) {
+      words = 0;
+      own = doubles == 0 ? 0 : MarkupCode::kAnchorDoubles;
+    }
+    c += 2;
+    for (std::uint32_t k = 0; k < words && c < s.codes.size(); ++k) e.data.push_back(s.codes[c++]);
+    for (std::uint32_t k = 0; k < own && d < s.doubles.size(); ++k) e.doubles.push_back(s.doubles[d++]);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<const Entry*> OfType(const std::vector<Entry>& entries, std::uint32_t type) {
+  std::vector<const Entry*> out;
+  for (const Entry& e : entries)
+    if (MarkupCode::IsExtraData(e.word) && MarkupCode::TypeField(e.word) == type) out.push_back(&e);
+  return out;
+}
+
+std::vector<const Entry*> Matrices(const std::vector<Entry>& entries) {
+  std::vector<const Entry*> out;
+  for (const Entry& e : entries)
+    if (MarkupCode::IsMatrix(e.word) && e.doubles.size() == 16) out.push_back(&e);
+  return out;
+}
+
+class TextEncoder : public ExportFixture {
+ protected:
+  // A text in a segment below the root, with the segment's font, alignment and colour.
+  KKey MakeText(const char* font, const char* text, const char* alignment = nullptr) {
+    KC_Open_Segment("/model");
+    segment_ = KC_Open_Segment("part");
+    if (font != nullptr) KC_Set_Text_Font(font);
+    if (alignment != nullptr) KC_Set_Text_Alignment(alignment);
+    const KKey key = KC_Insert_Text(1, 2, 3, text);
+    KC_Close_Segment();
+    KC_Close_Segment();
+    return key;
+  }
+
+  bool Encode(ExportContext& context, KKey text, MarkupStream& stream, const float* anchor = nullptr) {
+    context.GetKeyPath().Push(segment_);
+    context.GetKeyPath().Push(text);
+    const bool done = EncodeTextTessellation(context, stream, anchor);
+    context.GetKeyPath().Pop();
+    context.GetKeyPath().Pop();
+    return done;
+  }
+
+  KKey segment_ = -1;
+};
+
+TEST_F(TextEncoder, BlockFollowsTransformsAndSizeUnits) {
+  struct Case {
+    const char* font;
+    std::uint32_t first;  // the first code word
+  };
+  const Case cases[] = {
+      {"transforms = off, size = 0.1 oru", MarkupCode::kFaceViewWord},
+      {"transforms = off, size = 0.2 wsu", MarkupCode::kFaceViewWord},
+      {"transforms = off, size = 12 points", MarkupCode::kFrameDrawWord},
+      {"transforms = on, size = 0.1 oru", MarkupCode::kMatrixWord},
+      {"size = 0.1 oru", MarkupCode::kMatrixWord},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    vorlan::testing::ResetDatabase();
+    const KKey text = MakeText(c.font, "ab");
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    ASSERT_TRUE(Encode(context, text, stream));
+    ASSERT_FALSE(stream.codes.empty());
+    const std::uint32_t first = stream.codes[0];
+    if (c.first == MarkupCode::kMatrixWord) {
+      EXPECT_EQ(first, MarkupCode::kMatrixWord);
+    } else {
+      EXPECT_EQ(first & ~MarkupCode::kCountMask, c.first);
+      // The opening counts every word up to and including the closing pair.
+      EXPECT_EQ(MarkupCode::CountField(first), stream.codes.size() - 2);
+      EXPECT_EQ(stream.codes[stream.codes.size() - 2], c.first);
+      // The anchor is the text's position.
+      EXPECT_EQ(std::vector<double>(stream.doubles.begin(), stream.doubles.begin() + 3),
+                (std::vector<double>{1, 2, 3}));
+    }
+  }
+}
+
+TEST_F(TextEncoder, LineFeedsSplitIntoLinesEachWithItsMatrixAndText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {{"one", {"one"}}, {"one\ntwo", {"one", "two"}}, {"one\n", {"one", ""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    vorlan::testing::ResetDatabase();
+    const KKey text = MakeText("size = 0.1 oru", c.text);
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    ASSERT_TRUE(Encode(context, text, stream));
+    EXPECT_EQ(std::vector<std::string>(stream.strings.begin(), stream.strings.end()), c.lines);
+    const std::vector<Entry> entries = Entries(stream);
+    const std::vector<const Entry*> texts = OfType(entries, MarkupCode::kText);
+    ASSERT_EQ(texts.size(), c.lines.size());
+    EXPECT_EQ(Matrices(entries).size(), c.lines.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_EQ(texts[i]->data.size(), 1u);
+      EXPECT_EQ(texts[i]->data[0], i);
+      EXPECT_STREQ(stream.texts[i], c.lines[i].c_str());
+    }
+  }
+}
+
+TEST_F(TextEncoder, AlignmentMovesTheLineAndABadAlignmentLeavesTheStreamAsItWas) {
+  // One line of "abcd" at 0.1 oru: 4 * 0.6 * 0.1 wide, 0.1 high; the text's own position is the
+  // translation T, so the offsets show against (1, 2).
+  const float w = 0.24f, A = 0.1f;
+  struct Case {
+    const char* alignment;
+    bool encoded;
+    float dx, dy;
+  };
+  const Case cases[] = {
+      {"<v[", true, 0, 0},   {".<v[", true, 0, 0},       {"*^|", true, -w / 2, -A},
+      {">*]", true, -w, -A / 2}, {"<v", false, 0, 0}, {"<x[", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    vorlan::testing::ResetDatabase();
+    const KKey text = MakeText("size = 0.1 oru", "abcd", c.alignment);
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    stream.codes = {MarkupCode::kPolylineWord, 0};  // entries of an earlier text stay
+    ASSERT_EQ(Encode(context, text, stream), c.encoded);
+    if (!c.encoded) {
+      EXPECT_EQ(stream.codes, (std::vector<std::uint32_t>{MarkupCode::kPolylineWord, 0}));
+      EXPECT_TRUE(stream.doubles.empty());
+      EXPECT_TRUE(stream.texts.empty());
+      EXPECT_TRUE(stream.strings.empty());
+      continue;
+    }
+    const std::vector<Entry> entries = Entries(stream);
+    const std::vector<const Entry*> matrices = Matrices(entries);
+    ASSERT_EQ(matrices.size(), 1u);
+    EXPECT_NEAR(matrices[0]->doubles[12], 1 + c.dx, 1e-5);
+    EXPECT_NEAR(matrices[0]->doubles[13], 2 + c.dy, 1e-5);
+  }
+}
+
+TEST_F(TextEncoder, FontEntryCarriesFamilyAndStyleBits) {
+  struct Case {
+    const char* font;
+    std::uint32_t family;  // the library's index of the family
+    std::uint8_t attributes;
+  };
+  const Case cases[] = {
+      {"name = (Arial), bold = on", 0, 0x02},
+      {"name = Courier New, bold = yes, italic = on", 2, 0x04},
+      {"name = Arial, bold = on, underline = on, strikethrough = on, overline = on", 0, 0x02 | 0x08 | 0x10 | 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    vorlan::testing::ResetDatabase();
+    const KKey text = MakeText(c.font, "x");
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    ASSERT_TRUE(Encode(context, text, stream));
+    const std::vector<Entry> entries = Entries(stream);
+    const std::vector<const Entry*> fonts = OfType(entries, MarkupCode::kFont);
+    ASSERT_EQ(fonts.size(), 1u);
+    ASSERT_EQ(fonts[0]->data.size(), 2u);
+    EXPECT_EQ(fonts[0]->data[0], c.family);
+    EXPECT_EQ(MarkupCode::UnpackFontKey(fonts[0]->data[0], fonts[0]->data[1]).m_attributes, c.attributes);
+  }
+}
+
+TEST_F(TextEncoder, WidthScaleAndPathShapeTheMatrix) {
+  struct Case {
+    const char* font;
+    float path[3];
+    float x[2];  // X row of the line's matrix (elements 0 and 1)
+  };
+  const Case cases[] = {
+      // No width scale, or one that reads as no number, keeps the width.
+      {"size = 1 oru", {1, 0, 0}, {1, 0}},
+      {"size = 1 oru, width scale = wide", {1, 0, 0}, {1, 0}},
+      {"size = 1 oru, width scale = 2", {1, 0, 0}, {2, 0}},
+      {"size = 1 oru", {0, 1, 0}, {0, 1}},
+      {"size = 1 oru", {-1, 0, 0}, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    vorlan::testing::ResetDatabase();
+    const KKey text = MakeText(c.font, "ab");
+    KC_Open_Segment_By_Key(segment_);
+    KC_Set_Text_Path(c.path[0], c.path[1], c.path[2]);
+    KC_Close_Segment();
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    ASSERT_TRUE(Encode(context, text, stream));
+    const std::vector<Entry> entries = Entries(stream);
+    const std::vector<const Entry*> matrices = Matrices(entries);
+    ASSERT_EQ(matrices.size(), 1u);
+    EXPECT_NEAR(matrices[0]->doubles[0], c.x[0], 1e-5);
+    EXPECT_NEAR(matrices[0]->doubles[1], c.x[1], 1e-5);
+  }
+}
+
+TEST_F(TextEncoder, TextsAreMeasuredWithoutAView) {
+  const KKey text = MakeText("size = 0.1 oru", "abcd");
+  ExportContext context(nullptr);
+  MarkupStream stream;
+  ASSERT_TRUE(Encode(context, text, stream));
+  const std::vector<Entry> entries = Entries(stream);
+  const std::vector<const Entry*> texts = OfType(entries, MarkupCode::kText);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts[0]->doubles.size(), 2u);
+  EXPECT_NEAR(texts[0]->doubles[0], 0.24, 1e-6);
+  EXPECT_NEAR(texts[0]->doubles[1], 0.1, 1e-6);
+}
+
+TEST_F(TextEncoder, FontFamilyByPrefixWhateverTheCaseAndCached) {
+  vorlan::testing::SetFonts({{"Quill-Regular", "Quill Sans"}, {"Quill-Bold", "Quill Sans"}, {"Plain", ""}});
+  ExportContext context(nullptr);
+  EXPECT_EQ(FindFontFamily(context, "Nothing Such, Quill"), "Quill Sans");
+  EXPECT_EQ(FindFontFamily(context, "QUILL"), "Quill Sans");
+  // A family that the kit leaves empty is the font's own name.
+  EXPECT_EQ(FindFontFamily(context, "plain"), "Plain");
+  EXPECT_EQ(FindFontFamily(context, "Nothing Such,Other"), "Nothing Such,Other");
+  // Resolved once: the kit is not asked again.
+  vorlan::testing::SetFonts({{"Quill-Regular", "Changed"}});
+  EXPECT_EQ(FindFontFamily(context, "Quill"), "Quill Sans");
+  EXPECT_EQ(FontFamilyHash("Quill"), FontFamilyHash("qUILL"));
+  EXPECT_NE(FontFamilyHash("Quill"), FontFamilyHash("Quil"));
+}
+
+TEST_F(TextEncoder, AnnotationWithoutConditionsOrLinesAnchorsAtTheOrigin) {
+  KC_Open_Segment("/model");
+  const KKey annotation = KC_Open_Segment("note");
+  KC_Set_User_Options("hobject = Annotation");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  ExportContext context(nullptr);
+  context.GetKeyPath().Push(annotation);
+  // No texts: nothing decides against a tessellation, which is then empty.
+  QMXTessMarkup* empty = context.CreateAnnotationTessellation();
+  context.GetKeyPath().Pop();
+  EXPECT_NE(empty, nullptr);
+  EXPECT_EQ(KC_Show_Existence_By_Key(annotation, "segments"), 1);
+  KC_Open_Segment_By_Key(annotation);
+  EXPECT_NE(KC_Create_Segment("conditions/matrix/text"), -1);
+  KC_Close_Segment();
+}
+
+TEST_F(TextEncoder, AnnotationArrowsAndTexts) {
+  KC_Open_Segment("/model");
+  const KKey annotation = KC_Open_Segment("note");
+  KC_Open_Segment("conditions");
+  const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  KC_Set_Modelling_Matrix(shift);
+  KC_Open_Segment("xarrow");
+  KC_Set_Color_By_Value("lines", "rgb", 1, 0, 0);
+  KC_Insert_Line(0, 0, 0, 1, 1, 0);
+  const float points[6] = {1, 1, 0, 2, 3, 0};
+  KC_Insert_Polyline(2, points);
+  KC_Close_Segment();
+  KC_Open_Segment("matrix/text");
+  KC_Set_Text_Font("transforms = off, size = 0.1 oru");
+  KC_Insert_Text(0, 0, 0, "note");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Close_Segment();
+
+  ExportContext context(nullptr);
+  context.GetKeyPath().Push(annotation);
+  QMXTessMarkup* made = context.CreateAnnotationTessellation();
+  context.GetKeyPath().Pop();
+  ASSERT_NE(made, nullptr);
+  QMXTessMarkupData markup{};
+  markup.m_size = sizeof markup;
+  ASSERT_EQ(QMXTessMarkupGet(made, &markup), QMX_SUCCESS);
+  QMXTessBaseData base{};
+  base.m_size = sizeof base;
+  ASSERT_EQ(QMXTessBaseGet(made, &base), QMX_SUCCESS);
+  MarkupStream stream;
+  stream.codes.assign(markup.m_codes, markup.m_codes + markup.m_codeCount);
+  stream.doubles.assign(base.m_coordinates, base.m_coordinates + base.m_coordinateCount);
+  ASSERT_EQ(markup.m_textCount, 1u);
+  EXPECT_STREQ(markup.m_texts[0], "note");
+  QMXTessMarkupGet(nullptr, &markup);
+  QMXTessBaseGet(nullptr, &base);
+
+  const std::vector<Entry> entries = Entries(stream);
+  // The conditions' matrix encloses two coloured polylines; the text's block is anchored at the
+  // last arrow point through that matrix.
+  ASSERT_GE(entries.size(), 6u);
+  EXPECT_EQ(entries[0].word, MarkupCode::kMatrixWord);
+  EXPECT_EQ(entries[0].doubles[12], 10);
+  EXPECT_EQ(entries[1].word, MarkupCode::kColorWord);
+  EXPECT_EQ(entries[2].word, MarkupCode::kPolylineWord);
+  EXPECT_EQ(entries[2].doubles.size(), 6u);
+  EXPECT_EQ(entries[3].word, MarkupCode::kColorWord);
+  EXPECT_EQ(entries[4].word, MarkupCode::kPolylineWord);
+  EXPECT_EQ(entries[5].word, MarkupCode::kMatrixWord);
+  EXPECT_TRUE(entries[5].doubles.empty());
+  const std::vector<const Entry*> blocks = OfType(entries, MarkupCode::kFaceView);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(blocks[0]->doubles, (std::vector<double>{12, 3, 0}));
+}
+
+}  // namespace
+}  // namespace kqtest
