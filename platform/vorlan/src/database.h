@@ -4,6 +4,7 @@
 
 #include "option_list.h"
 #include "vorlan_base.h"
+#include "vorlan_pmi.h"
 #include "vorlan_testing.h"
 
 #include <array>
@@ -57,6 +58,8 @@ struct Segment : Item {
     OptionList textFont;
     std::optional<std::string> textAlignment;
     std::optional<std::array<float, 3>> textPath;
+    // PMI graphics and texts of a markup segment (pmi.cpp).
+    std::optional<pmi::Content> pmi;
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -134,6 +137,8 @@ std::optional<std::array<float, 16>>* OpenTextMatrix();
 int TextExistence(KKey key, const char* filter);
 // Back to the kit's own font list (text.cpp).
 void ResetFonts();
+// Dump lines of a segment's PMI content (pmi.cpp).
+void DumpPmi(const Segment& s, std::string& out, int depth);
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);
