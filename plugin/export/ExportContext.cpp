@@ -168,6 +168,7 @@ QMXAsmModelFile* ExportContext::BuildModelFromTree(KOutputHandlerOptions* callOp
   }
   options = callOptions;
   includeOccurrences = VHashCreate(10, std::malloc, std::free);
+  if (pmiMarkups != nullptr) VHashDelete(pmiMarkups);
   pmiMarkups = VHashCreate(10, std::malloc, std::free);
 
   includeProgress.clear();

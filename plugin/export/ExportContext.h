@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KeyPath.h"
+#include "PMI.h"
 #include "QMXLIBS.h"
 #include "TextMarkupExport.h"
 #include "VHashTable.h"
@@ -46,6 +47,7 @@ class ExportContext {
   void CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& markups);
   QMXMkpView* CreateMarkupView(KKey segment);
   QMXEntity* CreatePmiMarkup(KKey segment);
+  QMXTessMarkup* CreatePmiTessellation(const PMI::Entity& entity);
   QMXAsmPartDefinition* CreatePartDefinition(KKey segment, bool inheritGraphics, bool linesVisible,
                                              bool facesVisible);
   // Representation items of a segment's geometry, and the tessellations they carry. Key lists

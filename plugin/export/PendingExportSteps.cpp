@@ -2,14 +2,6 @@
 // calls. Until they are built they add nothing: no part definition, markup, view or graphics.
 #include "ExportContext.h"
 
-void ExportContext::CollectPmiMarkups(KKey, std::vector<QMXEntity*>&) {}
-
 QMXMkpView* ExportContext::CreateMarkupView(KKey) { return nullptr; }
-
-QMXEntity* ExportContext::CreatePmiMarkup(KKey) { return nullptr; }
-
-QMXEntity* ExportContext::CreateAnnotationMarkup(KKey) { return nullptr; }
-
-QMXEntity* ExportContext::CreateTextMarkup(KKey) { return nullptr; }
 
 void ExportContext::CreateGraphics(QMXEntity*, KKey, bool, bool, const char*) {}

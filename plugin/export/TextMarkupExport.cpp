@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ExportContext.h"
+#include "FormattedText.h"
+#include "PmiMarkupExport.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
@@ -90,29 +92,6 @@ bool ReadTextAsUtf8(KKey text, std::string& utf8) {
   return false;
 }
 
-// The text's extent in a nameless segment below the measuring segment, set to the font.
-void MeasureText(const std::string& measuringSegment, const std::string& font, bool faceView, const std::string& text,
-                 float& width, float& height) {
-  width = 0.0f;
-  height = 0.0f;
-  KC_Open_Segment(measuringSegment.c_str());
-  const KKey scratch = KC_Open_Segment("");
-  KC_Set_Text_Font(font.c_str());
-  if (faceView) KC_Set_Text_Font("transforms = on");
-  KC_Compute_Text_Extent_With_Enc(".", "utf8", text.c_str(), &width, &height);
-  KC_Close_Segment();
-  KC_Delete_By_Key(scratch);
-  KC_Close_Segment();
-}
-
-// The size of a point in sru as the kit gives it for the font; 0.0008 when it gives none.
-double PointsToSru(const std::string& measuringSegment, const std::string& font) {
-  char answer[kFontInfoRoom] = {};
-  KC_Show_Font_Info(measuringSegment.c_str(), font.c_str(), "points to sru", answer, sizeof answer);
-  const double v = std::atof(answer);
-  return v == 0.0 ? 0.0008 : v;
-}
-
 struct Alignment {
   char h = '<';
   char v = 'v';
@@ -190,6 +169,28 @@ void ReserveAtLeast(MarkupStream& s) {
 }
 
 }  // namespace
+
+// The text's extent in a nameless segment below the measuring segment, set to the font.
+void MeasureText(const std::string& measuringSegment, const std::string& font, bool faceView, const std::string& text,
+                 float& width, float& height) {
+  width = 0.0f;
+  height = 0.0f;
+  KC_Open_Segment(measuringSegment.c_str());
+  const KKey scratch = KC_Open_Segment("");
+  KC_Set_Text_Font(font.c_str());
+  if (faceView) KC_Set_Text_Font("transforms = on");
+  KC_Compute_Text_Extent_With_Enc(".", "utf8", text.c_str(), &width, &height);
+  KC_Close_Segment();
+  KC_Delete_By_Key(scratch);
+  KC_Close_Segment();
+}
+
+double PointsToSru(const std::string& measuringSegment, const std::string& font) {
+  char answer[kFontInfoRoom] = {};
+  KC_Show_Font_Info(measuringSegment.c_str(), font.c_str(), "points to sru", answer, sizeof answer);
+  const double v = std::atof(answer);
+  return v == 0.0 ? 0.0008 : v;
+}
 
 std::uint64_t FontFamilyHash(const std::string& text) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -353,8 +354,7 @@ bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const 
   // A width scale that the kit leaves empty, or that reads as no number, keeps the width.
   std::string widthScale;
   NetFontOption(depth, keys, "width scale", widthScale);
-  double s = std::atof(widthScale.c_str());
-  if (s == 0.0 || !std::isfinite(s)) s = 1.0;
+  const double s = UsableWidthScale(std::atof(widthScale.c_str()));
   KC_Compute_Scale_Matrix(s, 1, 1, S);
   PathRotation(depth, keys, R);
 
@@ -515,4 +515,32 @@ QMXTessMarkup* ExportContext::CreateAnnotationTessellation() {
 
   if (!encoded) return nullptr;
   return CreateMarkupTessellation(stream);
+}
+
+namespace {
+
+// A markup of the tessellation named after the key, and its annotation item.
+QMXEntity* NamedMarkupItem(ExportContext& context, KKey key, const char* prefix, std::int32_t type,
+                           QMXTessMarkup* tessellation) {
+  QMXMkpMarkup* markup = CreateMarkupRecord({type, 0}, tessellation);
+  PointerText pointer(static_cast<std::uint64_t>(key), true);
+  const std::string name = std::string(prefix) + pointer.Text();
+  context.SetEntityName(markup, key, name.c_str());
+  return CreateAnnotationItem(markup);
+}
+
+}  // namespace
+
+QMXEntity* ExportContext::CreateTextMarkup(KKey text) {
+  keyPath.Push(text);
+  QMXTessMarkup* tessellation = CreateTextTessellation();
+  keyPath.Pop();
+  return NamedMarkupItem(*this, text, "Text.", 1, tessellation);
+}
+
+QMXEntity* ExportContext::CreateAnnotationMarkup(KKey segment) {
+  keyPath.Push(segment);
+  QMXTessMarkup* tessellation = CreateAnnotationTessellation();
+  keyPath.Pop();
+  return NamedMarkupItem(*this, segment, "Annotation.", 0, tessellation);
 }

@@ -27,6 +27,14 @@ struct FontFamilyKeyEqual {
 // text's own position. A text that cannot be encoded leaves the stream as it was and gives false.
 bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const float* anchor);
 
+// The extent of a UTF-8 text in a nameless segment below the measuring segment that carries
+// the font specification (and "transforms = on" for a face-view block); the segment is deleted
+// again.
+void MeasureText(const std::string& measuringSegment, const std::string& font, bool faceView, const std::string& text,
+                 float& width, float& height);
+// The size of a point in sru as the kit gives it for the font; 0.0008 when it gives none.
+double PointsToSru(const std::string& measuringSegment, const std::string& font);
+
 // The family name of the first font of the comma-separated list that the kit knows; the list
 // unchanged when it knows none of them.
 std::string FindFontFamily(ExportContext& context, const char* fontNames);
