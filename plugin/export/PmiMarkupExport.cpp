@@ -12,6 +12,7 @@
 #include "MarkupCodeStream.h"
 #include "PMI.h"
 #include "QuarixBinding.h"
+#include "SegmentQueries.h"
 #include "TextMarkupExport.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
@@ -67,16 +68,6 @@ const TypeRow* RowOf(const std::string& pmiType) {
   for (const TypeRow& row : TypeTable())
     if (pmiType == row.word) return &row;
   return nullptr;
-}
-
-// One user option of the open segment; false when it has none.
-bool OpenSegmentOption(const char* name, std::string& value) {
-  int length = 0;
-  KC_Show_User_Options_Length(&length);
-  std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  if (!KC_Show_One_User_Option(name, buffer.data())) return false;
-  value.assign(buffer.c_str());
-  return true;
 }
 
 // The kit's PMI entity of the segment for the kinds that have one.
@@ -195,7 +186,7 @@ void ExportContext::CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& mar
     if (child >= 0) child = KC_Show_Original_Key(child);
     KC_Open_Segment_By_Key(child);
     std::string pmiType;
-    if (OpenSegmentOption("pmi_type", pmiType))
+    if (ShowUserOption("pmi_type", pmiType))
       if (QMXEntity* item = CreatePmiMarkup(child)) markups.push_back(item);
     KC_Close_Segment();
   }
@@ -218,9 +209,9 @@ QMXEntity* ExportContext::CreatePmiMarkup(KKey segment) {
     const bool isSegment = std::strcmp(keyType, "segment") == 0;
     if (isSegment) {
       KC_Open_Segment_By_Key(segment);
-      OpenSegmentOption("pmi_type", pmiType);
+      ShowUserOption("pmi_type", pmiType);
       if (pmiType != "fcf")
-        if (const char* option = PmiSubtypeOption(pmiType)) OpenSegmentOption(option, subtype);
+        if (const char* option = PmiSubtypeOption(pmiType)) ShowUserOption(option, subtype);
       KC_Close_Segment();
     }
     QMXTessMarkup* tessellation = nullptr;

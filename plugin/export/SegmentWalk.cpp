@@ -9,20 +9,12 @@
 #include "ExportContext.h"
 #include "FormattedText.h"
 #include "QuarixBinding.h"
+#include "SegmentQueries.h"
 #include "vorlan.h"
 
 namespace {
 
 // Texts of the kit's show functions, read into buffers of the length the kit reports.
-bool ShowUserOption(const char* name, std::string& value) {
-  int length = 0;
-  KC_Show_User_Options_Length(&length);
-  std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  if (!KC_Show_One_User_Option(name, buffer.data())) return false;
-  value.assign(buffer.c_str());
-  return true;
-}
-
 std::string SegmentPath(KKey key) {
   int length = 0;
   KC_Show_Segment_Length(key, &length);

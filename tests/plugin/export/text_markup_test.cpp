@@ -182,6 +182,18 @@ TEST_F(TextEncoder, AlignmentMovesTheLineAndABadAlignmentLeavesTheStreamAsItWas)
   }
 }
 
+// A block whose words would not fit its count field is refused instead of running into the
+// type bits of its opening.
+TEST_F(TextEncoder, ABlockTooLargeForItsCountIsRefused) {
+  const std::string lines(MarkupCode::kCountMask / 7 + 1, '\n');
+  const KKey text = MakeText("transforms = off, size = 0.1 oru", lines.c_str());
+  ExportContext context(nullptr);
+  MarkupStream stream;
+  EXPECT_FALSE(Encode(context, text, stream));
+  EXPECT_TRUE(stream.codes.empty());
+  EXPECT_TRUE(stream.strings.empty());
+}
+
 TEST_F(TextEncoder, FontEntryCarriesFamilyAndStyleBits) {
   struct Case {
     const char* font;
@@ -269,22 +281,63 @@ TEST_F(TextEncoder, FontFamilyByPrefixWhateverTheCaseAndCached) {
   EXPECT_NE(FontFamilyHash("Quill"), FontFamilyHash("Quil"));
 }
 
-TEST_F(TextEncoder, AnnotationWithoutConditionsOrLinesAnchorsAtTheOrigin) {
-  KC_Open_Segment("/model");
-  const KKey annotation = KC_Open_Segment("note");
-  KC_Set_User_Options("hobject = Annotation");
-  KC_Close_Segment();
-  KC_Close_Segment();
+// The stream of a tessellation read back through the library; its texts in `stream.strings`.
+MarkupStream ReadTessellation(QMXTessMarkup* made) {
+  MarkupStream stream;
+  QMXTessMarkupData markup{};
+  markup.m_size = sizeof markup;
+  if (QMXTessMarkupGet(made, &markup) == QMX_SUCCESS) {
+    stream.codes.assign(markup.m_codes, markup.m_codes + markup.m_codeCount);
+    for (std::uint32_t i = 0; i < markup.m_textCount; ++i) stream.AddText(markup.m_texts[i]);
+    QMXTessMarkupGet(nullptr, &markup);
+  }
+  QMXTessBaseData base{};
+  base.m_size = sizeof base;
+  if (QMXTessBaseGet(made, &base) == QMX_SUCCESS) {
+    stream.doubles.assign(base.m_coordinates, base.m_coordinates + base.m_coordinateCount);
+    QMXTessBaseGet(nullptr, &base);
+  }
+  return stream;
+}
+
+QMXTessMarkup* AnnotationTessellation(KKey annotation) {
   ExportContext context(nullptr);
   context.GetKeyPath().Push(annotation);
-  // No texts: nothing decides against a tessellation, which is then empty.
-  QMXTessMarkup* empty = context.CreateAnnotationTessellation();
+  QMXTessMarkup* made = context.CreateAnnotationTessellation();
   context.GetKeyPath().Pop();
-  EXPECT_NE(empty, nullptr);
-  EXPECT_EQ(KC_Show_Existence_By_Key(annotation, "segments"), 1);
-  KC_Open_Segment_By_Key(annotation);
-  EXPECT_NE(KC_Create_Segment("conditions/matrix/text"), -1);
+  return made;
+}
+
+TEST_F(TextEncoder, AnnotationWithoutConditionsOrLines) {
+  KC_Open_Segment("/model");
+  const KKey bare = KC_Open_Segment("bare");
   KC_Close_Segment();
+  const KKey unlined = KC_Open_Segment("unlined");
+  KC_Open_Segment("conditions/matrix/text");
+  KC_Set_Text_Font("transforms = off, size = 0.1 oru");
+  KC_Insert_Text(5, 5, 5, "note");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Close_Segment();
+
+  // No texts: nothing decides against a tessellation, which is then empty; the missing
+  // sub-segments are made.
+  QMXTessMarkup* empty = AnnotationTessellation(bare);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(ReadTessellation(empty).codes.empty());
+  KC_Open_Segment_By_Key(bare);
+  EXPECT_EQ(KC_Show_Existence("segments"), 1);
+  KC_Close_Segment();
+  EXPECT_NE(vorlan::testing::DumpTree(bare).find("segment \"xarrow\""), std::string::npos);
+
+  // Without lines the texts are anchored at the origin, not at their own position.
+  QMXTessMarkup* made = AnnotationTessellation(unlined);
+  ASSERT_NE(made, nullptr);
+  const MarkupStream stream = ReadTessellation(made);
+  const std::vector<Entry> entries = Entries(stream);
+  const std::vector<const Entry*> blocks = OfType(entries, MarkupCode::kFaceView);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(blocks[0]->doubles, (std::vector<double>{0, 0, 0}));
 }
 
 TEST_F(TextEncoder, AnnotationArrowsAndTexts) {
@@ -307,24 +360,10 @@ TEST_F(TextEncoder, AnnotationArrowsAndTexts) {
   KC_Close_Segment();
   KC_Close_Segment();
 
-  ExportContext context(nullptr);
-  context.GetKeyPath().Push(annotation);
-  QMXTessMarkup* made = context.CreateAnnotationTessellation();
-  context.GetKeyPath().Pop();
+  QMXTessMarkup* made = AnnotationTessellation(annotation);
   ASSERT_NE(made, nullptr);
-  QMXTessMarkupData markup{};
-  markup.m_size = sizeof markup;
-  ASSERT_EQ(QMXTessMarkupGet(made, &markup), QMX_SUCCESS);
-  QMXTessBaseData base{};
-  base.m_size = sizeof base;
-  ASSERT_EQ(QMXTessBaseGet(made, &base), QMX_SUCCESS);
-  MarkupStream stream;
-  stream.codes.assign(markup.m_codes, markup.m_codes + markup.m_codeCount);
-  stream.doubles.assign(base.m_coordinates, base.m_coordinates + base.m_coordinateCount);
-  ASSERT_EQ(markup.m_textCount, 1u);
-  EXPECT_STREQ(markup.m_texts[0], "note");
-  QMXTessMarkupGet(nullptr, &markup);
-  QMXTessBaseGet(nullptr, &base);
+  const MarkupStream stream = ReadTessellation(made);
+  EXPECT_EQ(std::vector<std::string>(stream.strings.begin(), stream.strings.end()), (std::vector<std::string>{"note"}));
 
   const std::vector<Entry> entries = Entries(stream);
   // The conditions' matrix encloses two coloured polylines; the text's block is anchored at the
@@ -342,6 +381,38 @@ TEST_F(TextEncoder, AnnotationArrowsAndTexts) {
   const std::vector<const Entry*> blocks = OfType(entries, MarkupCode::kFaceView);
   ASSERT_FALSE(blocks.empty());
   EXPECT_EQ(blocks[0]->doubles, (std::vector<double>{12, 3, 0}));
+}
+
+// A free text and an annotation segment come back from an exported file as markups: a note with
+// the text's lines and a generic markup with the arrow and the annotation's text.
+TEST_F(TextEncoder, FreeTextAndAnnotationSurviveExportAndImport) {
+  const KKey model = KC_Open_Segment("/model");
+  KC_Open_Segment("part");
+  KC_Set_Text_Font("name = Arial, size = 0.1 oru, transforms = off");
+  KC_Insert_Text(1, 2, 3, "free\nwords");
+  KC_Open_Segment("callout");
+  KC_Set_User_Options("hobject = Annotation");
+  KC_Open_Segment("conditions/xarrow");
+  KC_Insert_Line(0, 0, 0, 4, 4, 0);
+  KC_Close_Segment();
+  KC_Open_Segment("conditions/matrix/text");
+  KC_Insert_Text(0, 0, 0, "see here");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Close_Segment();
+
+  const std::string path = TempFile("texts.prc");
+  ASSERT_EQ(Export(path, model, nullptr), KFileIOResult::Success);
+  const KKey second = KC_Open_Segment("/second");
+  KC_Close_Segment();
+  KInputHandler& in = handler_;
+  ASSERT_EQ(in.FileInputByKey(path.c_str(), second, nullptr), KFileIOResult::Success);
+  const std::string tree = vorlan::testing::DumpTree(second);
+  EXPECT_NE(tree.find("user option \"pmi_type\" = \"note\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("user option \"pmi_type\" = \"generic\""), std::string::npos) << tree;
+  for (const char* text : {"text \"free\"", "text \"words\"", "text \"see here\""})
+    EXPECT_NE(tree.find(text), std::string::npos) << text << "\n" << tree;
 }
 
 }  // namespace

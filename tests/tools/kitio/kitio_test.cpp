@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,30 @@ TEST(Kitio, FailuresGiveTheirExitCodes) {
   }
   std::remove(unknown.c_str());
   std::remove(garbage.c_str());
+}
+
+// The markup lines of a printed tree, in order: kinds, subtypes and texts.
+std::vector<std::string> MarkupLines(const std::string& tree) {
+  static const std::regex kMarkup(R"(^\s*(user option "pmi_type" = .*|user option "[a-z]+_subtype" = .*|text ".*)$)");
+  std::vector<std::string> out;
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, kMarkup)) out.push_back(match[1]);
+  }
+  return out;
+}
+
+TEST(Kitio, AnnotatedSampleKeepsItsMarkupsThroughExportAndImport) {
+  const std::string out = ::testing::TempDir() + "kitio_annotated.prc";
+  const KitioRun first = Kitio("import '" + Sample("annotated.prc") + "' export", out);
+  ASSERT_EQ(first.exitCode, 0);
+  const KitioRun second = Kitio("import", out);
+  ASSERT_EQ(second.exitCode, 0);
+  std::remove(out.c_str());
+  const std::vector<std::string> before = MarkupLines(first.out);
+  EXPECT_GE(before.size(), 10u) << first.out;
+  EXPECT_EQ(MarkupLines(second.out), before) << second.out;
 }
 
 TEST(Kitio, ExportWritesTheImportedTreeWhichImportsAgain) {
