@@ -149,6 +149,8 @@ KC_API void KC_Define_Line_Style(const char* name, const char* definition) {
         return;
     }
     s->lineStyles[key] = definition;
+    // Definitions are kept by name; the log shows how often one was made.
+    db.Record("KC_Define_Line_Style", s->key, key);
 }
 
 KC_API void KC_Show_Line_Style(const char* name, char* definition, int size) {
