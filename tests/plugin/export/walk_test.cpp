@@ -119,7 +119,7 @@ TEST_F(Walk, SegmentTreeWithASharedIncludeReadsBack) {
   EXPECT_EQ(a.behaviour, 4) << "negative determinant";
   EXPECT_DOUBLE_EQ(a.origin[0], 1);
   EXPECT_DOUBLE_EQ(a.origin[2], 3);
-  EXPECT_DOUBLE_EQ(a.xAxis[0], 2) << "axes as read, not normalised";
+  EXPECT_DOUBLE_EQ(a.xAxis[0], 1) << "unit axes beside the scale";
   EXPECT_DOUBLE_EQ(a.scale[0], 2);
   EXPECT_DOUBLE_EQ(a.scale[2], 2);
   const Location b = LocationOf(children[1]);
@@ -127,6 +127,7 @@ TEST_F(Walk, SegmentTreeWithASharedIncludeReadsBack) {
   EXPECT_EQ(b.behaviour, 0);
   EXPECT_DOUBLE_EQ(b.scale[1], 3) << "the X row's length, whatever the other rows'";
   EXPECT_DOUBLE_EQ(b.yAxis[0], -1);
+  EXPECT_DOUBLE_EQ(b.xAxis[1], 1) << "the X row of length 3 goes out as a unit vector";
   EXPECT_DOUBLE_EQ(b.origin[1], 6);
   EXPECT_FALSE(LocationOf(top[0]).present);
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
