@@ -55,8 +55,27 @@ void* ItemAt(const vlist_node_s* node, int ahead)
     return node != nullptr ? node->item : nullptr;
 }
 
+// A backlink falls behind its cursor when nodes are added between the two through another
+// cursor, or at the end (VListAddLast) while the cursor is past the end; it walks forward to
+// the node just before the cursor again before anything is linked from it.
+void CatchUp(Cursor cursor)
+{
+    if (cursor.backlink == nullptr)
+        return;
+    while (cursor.backlink->next != cursor.node && cursor.backlink->next != nullptr) {
+        cursor.backlink = cursor.backlink->next;
+        ++cursor.index;
+    }
+}
+
+bool IsListCursor(vlist_s* list, Cursor cursor)
+{
+    return &cursor.node == &list->cursor;
+}
+
 void AddBefore(vlist_s* list, Cursor cursor, void* item)
 {
+    CatchUp(cursor);
     if (cursor.backlink == nullptr) {
         vlist_node_s* oldHead = list->head;
         VListAddFirst(list, item);
@@ -67,12 +86,18 @@ void AddBefore(vlist_s* list, Cursor cursor, void* item)
         }
         return;
     }
+    vlist_node_s* previous = cursor.backlink;
     vlist_node_s* node = NewNode(list, item, cursor.node);
-    cursor.backlink->next = node;
+    previous->next = node;
     // Before a cursor that is past the end means at the end: the tail must follow.
     if (cursor.node == nullptr)
         list->tail = node;
     cursor.backlink = node;
+    // The list's own cursor on the same node keeps its backlink next to it.
+    if (!IsListCursor(list, cursor) && list->cursor == cursor.node && list->cursor_backlink == previous) {
+        list->cursor_backlink = node;
+        ++list->cursor_index;
+    }
     ++cursor.index;
     ++list->count;
 }
@@ -88,13 +113,36 @@ void AddAfter(vlist_s* list, Cursor cursor, void* item)
     if (list->tail == cursor.node)
         list->tail = node;
     ++list->count;
+    if (!IsListCursor(list, cursor) && list->cursor_backlink == cursor.node) {
+        list->cursor_backlink = node;
+        ++list->cursor_index;
+    }
+}
+
+// A node removed through an outside iterator may be the list's own cursor node or its
+// backlink; the list's cursor moves on as if it had removed the node itself. Other outside
+// iterators on a removed node are invalid, as the list does not know them.
+void FollowRemoval(vlist_s* list, Cursor cursor, vlist_node_s* removed, vlist_node_s* previous, unsigned int position)
+{
+    if (IsListCursor(list, cursor))
+        return;
+    if (list->cursor == removed) {
+        list->cursor = removed->next;
+        return;
+    }
+    if (list->cursor_backlink == removed)
+        list->cursor_backlink = previous;
+    if (list->cursor_index > position)
+        --list->cursor_index;
 }
 
 void* RemoveAt(vlist_s* list, Cursor cursor)
 {
+    CatchUp(cursor);
     vlist_node_s* node = cursor.node;
     if (node == nullptr)
         return nullptr;
+    FollowRemoval(list, cursor, node, cursor.backlink, cursor.index);
     void* item = node->item;
     vlist_node_s* next = node->next;
     if (cursor.backlink != nullptr)
@@ -114,6 +162,7 @@ void* RemoveAfter(vlist_s* list, Cursor cursor)
     if (cursor.node == nullptr || cursor.node->next == nullptr)
         return nullptr;
     vlist_node_s* victim = cursor.node->next;
+    FollowRemoval(list, cursor, victim, cursor.node, cursor.index + 1);
     void* item = victim->item;
     cursor.node->next = victim->next;
     if (list->tail == victim)

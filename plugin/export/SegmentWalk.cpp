@@ -8,6 +8,7 @@
 
 #include "ExportContext.h"
 #include "FormattedText.h"
+#include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
@@ -71,11 +72,32 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
   return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
 }
 
+// How deep the walks below go into nested segments and includes, far beyond real assemblies;
+// a deeper branch is not exported. The count walks first and warns once per export.
+constexpr std::int64_t kMaxSegmentDepth = 512;
+thread_local std::int64_t CountDepth = 0;
+thread_local bool DepthWarned = false;
+
+bool BeyondDepth(std::int64_t depth) {
+  if (depth < kMaxSegmentDepth) return false;
+  if (!DepthWarned) {
+    DepthWarned = true;
+    ReportProgressMessage("Warning: the segment tree is nested deeper than 512 levels; the branches below are not exported.\n");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int64_t ExportContext::CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int64_t>& memo) {
   if (key == -1) return 0;
   if (const auto it = memo.find(key); it != memo.end()) return it->second;
+  if (CountDepth == 0) DepthWarned = false;
+  if (BeyondDepth(CountDepth)) return 0;
+  struct Level {
+    Level() { ++CountDepth; }
+    ~Level() { --CountDepth; }
+  } level;
   // Provisional entry: an include that leads back up the tree closes a cycle, which the walk
   // does not follow, so it counts nothing.
   memo[key] = 0;
@@ -92,6 +114,7 @@ std::int64_t ExportContext::CountSegmentsAndIncludes(KKey key, std::unordered_ma
 }
 
 QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGraphics, bool allowModelInclude) {
+  if (BeyondDepth(keyPath.Depth() - keyPath.BaseDepth() + 1)) return nullptr;
   KC_Open_Segment_By_Key(key);
   if (KC_Show_Existence("heuristics = exclude bounding") > 0) {
     KC_Close_Segment();
