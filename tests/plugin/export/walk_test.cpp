@@ -169,6 +169,29 @@ TEST_F(Walk, ExcludedRootGivesNoOccurrenceAndAnIncludeCycleEnds) {
   EXPECT_EQ(QMXStandInLiveEntities(), 0u);
 }
 
+// A tree far deeper than real assemblies (and than the stack allows) is exported down to the
+// depth limit, with one warning.
+TEST_F(Walk, DeepTreeIsCutWithAWarning) {
+  constexpr int kDepth = 5000;
+  const KKey top = KC_Open_Segment("/deep");
+  for (int i = 0; i < kDepth; ++i) KC_Open_Segment("s");
+  for (int i = 0; i <= kDepth; ++i) KC_Close_Segment();
+  KOutputHandlerOptions options;
+  QMXAsmModelFile* model = handler_.BuildPRCModel(&options, top);
+  ASSERT_NE(model, nullptr);
+  const std::vector<void*> occurrences = TopOccurrences(model);
+  ASSERT_EQ(occurrences.size(), 1u);
+  int depth = 1;
+  for (std::vector<void*> below = Children(occurrences[0]); !below.empty(); below = Children(below[0])) ++depth;
+  EXPECT_GT(depth, 256);
+  EXPECT_LE(depth, 512);
+  int warnings = 0;
+  for (const KIOEvent& event : OutputEvents())
+    if (event.text.find("nested deeper than 512 levels") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+}
+
 TEST_F(Walk, KeyPathListsInnermostFirstGrowsAndAnswersNetVisibility) {
   const KKey parent = KC_Open_Segment("/p");
   KC_Set_Visibility("faces=off, lines=off");
