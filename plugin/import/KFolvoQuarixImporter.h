@@ -104,8 +104,9 @@ class KFolvoQuarixImporter {
   void CaptureLoop(const QMXTopoLoop* loop);
   // The marker of a CAD vertex in the "vertices" segment, made once per vertex; -1 for none.
   static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
-  // False, and the body's topology marked bad, for a null entity or one met before in the
-  // same body (a cycle, or a record shared where each belongs to one owner).
+  // False for a null entity (its branch ends there) and, with the body's topology marked bad,
+  // for one met before in the same body (a cycle, or a record shared where each belongs to one
+  // owner).
   bool VisitTopology(const void* entity);
   std::unordered_set<const void*> m_topologyVisited;
   bool m_topologyBad = false;
@@ -133,8 +134,8 @@ class KFolvoQuarixImporter {
   void DefineTextures();
   // Swaps rows top to bottom in place (3 or 4 bytes a pixel).
   static void FlipImageRows(unsigned char* pixels, std::int32_t width, std::int32_t height, bool hasAlpha);
-  // Sets the lock unless an owner below the target shows `ownerLock` among its rendering options.
-  void LockUnlessOwnerLocks(KKey key, const char* ownerLock, const char* lock);
+  // Sets the lock unless the rendering options of an owner below the target lock as much.
+  void LockUnlessOwnerLocks(KKey key, const char* lock);
   // PBR factors from the material entity's attributes; true when one was found.
   bool ScanPbrAttributes(const QMXEntity* material, struct PbrMaterialSettings& settings);
   // Texture maps of the chain of texture applications that starts at `first`.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -150,14 +151,21 @@ KC_API void KC_Define_Line_Style(const char* name, const char* definition) {
     s->lineStyles[key] = definition;
 }
 
-KC_API void KC_Show_Line_Style(const char* name, char* definition) {
-    Segment* s = Database::Get().OpenSegment("KC_Show_Line_Style");
+KC_API void KC_Show_Line_Style(const char* name, char* definition, int size) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Show_Line_Style");
+    if (!definition || size <= 0) {
+        db.Error("KC_Show_Line_Style: no room for the definition");
+        return;
+    }
     std::string found;
     if (s) {
         auto it = s->lineStyles.find(std::string(vorlan::Trim(name ? name : "")));
         if (it != s->lineStyles.end()) found = it->second;
     }
-    vorlan::CopyOut(found, definition);
+    const std::size_t length = std::min(found.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(definition, found.data(), length);
+    definition[length] = '\0';
 }
 
 KC_API void KC_Set_Line_Pattern(const char* pattern) {
@@ -244,6 +252,17 @@ KC_API void KC_Set_Texture_Matrix(const float matrix[16]) {
     std::array<float, 16> m;
     for (int i = 0; i < 16; ++i) m[i] = matrix[i];
     s->textureMatrix = m;
+}
+
+KC_API void KC_Show_Texture_Matrix(float matrix[16]) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Show_Texture_Matrix");
+    if (!s) return;
+    if (!matrix || !s->textureMatrix) {
+        db.Error("KC_Show_Texture_Matrix: no texture matrix or no room for it");
+        return;
+    }
+    std::copy(s->textureMatrix->begin(), s->textureMatrix->end(), matrix);
 }
 
 KC_API bool KC_Compute_Matrix_Inverse(const float matrix[16], float out[16]) {

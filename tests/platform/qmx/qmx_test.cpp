@@ -25,11 +25,14 @@ class QmxLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 
   static QMXAsmModelFileData modelRecord(double unit) {

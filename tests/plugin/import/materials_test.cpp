@@ -319,17 +319,47 @@ TEST_F(MaterialsTest, LocksOnTheSegmentUnlessAnOwnerHasThem) {
   EXPECT_NE(Graphics(style, 0x10).find(colorLock), std::string::npos);
   EXPECT_EQ(Graphics(style, 0).find("attribute lock"), std::string::npos);
 
-  // An owner between the segment and the target that shows the lock already.
-  KC_Open_Segment_By_Key(target_);
-  const KKey owner = KC_Open_Segment("owner");
-  KC_Set_Rendering_Options("attribute lock=(faces=transmission)");
-  KC_Close_Segment();
-  const KKey colorOwner = KC_Open_Segment("colour owner");
-  KC_Set_Rendering_Options("attribute lock=color=face");
-  KC_Close_Segment();
-  KC_Close_Segment();
-  EXPECT_EQ(Graphics(style, 0x100, owner).find("attribute lock"), std::string::npos);
-  EXPECT_EQ(Graphics(style, 0x10, colorOwner).find("attribute lock"), std::string::npos);
+  // An owner between the segment and the target that locks already, through the lock that the
+  // import itself wrote there (0x80, 0x10) or another text of the same setting; a lock of less
+  // does not count, and the target itself is no owner.
+  auto ownerWith = [&](uint16_t ownerBehaviour, const char* ownerText) {
+    KC_Open_Segment_By_Key(target_);
+    const KKey owner = KC_Open_Segment("");
+    if (ownerText != nullptr) KC_Set_Rendering_Options(ownerText);
+    KC_Close_Segment();
+    KC_Close_Segment();
+    if (ownerBehaviour != 0) {
+      void* entity = MakeOccurrence();
+      WithStyle(entity, style, ownerBehaviour);
+      KC_Open_Segment_By_Key(owner);
+      importer_->ApplyGraphics(entity, owner);
+      KC_Close_Segment();
+    }
+    return owner;
+  };
+  const struct {
+    const char* name;
+    uint16_t ownerBehaviour;
+    const char* ownerText;
+    uint16_t behaviour;
+    bool locks;  // the segment gets a lock of its own
+  } cases[] = {
+      {"owner locked by the import, transmission", 0x80, nullptr, 0x100, false},
+      {"owner locked by the import, colour", 0x10, nullptr, 0x10, false},
+      {"owner locks all colours", 0, "attribute lock = color", 0x100, false},
+      {"owner locks the face colour", 0, "Attribute Lock = (Color = (Face))", 0x100, false},
+      {"owner's list in other words", 0, "attribute lock = (color = (faces = (transmission)))", 0x100, false},
+      {"transmission lock is no colour lock", 0x80, nullptr, 0x10, true},
+      {"edge colour lock is no face lock", 0, "attribute lock = (color = (edges))", 0x100, true},
+      {"other options only", 0, "depth range = (0, 1)", 0x100, true},
+      {"owner without options", 0, nullptr, 0x100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KKey owner = ownerWith(c.ownerBehaviour, c.ownerText);
+    EXPECT_EQ(Graphics(style, c.behaviour, owner).find("attribute lock") != std::string::npos, c.locks)
+        << Tree(owner);
+  }
 
   // Bit 0x08 removes a colour lock the segment had.
   KC_Open_Segment_By_Key(target_);
