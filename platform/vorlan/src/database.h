@@ -108,6 +108,22 @@ public:
     Item* OpenGeometryItem() const { return openGeometry != -1 ? FindItem(openGeometry) : nullptr; }
     std::vector<Search> searches;
 
+    // The stream and options of a dump under way; without a stream the text stays in the
+    // caller's string.
+    struct DumpSink {
+        std::ostream* stream = nullptr;
+        testing::DumpOptions options;
+    };
+    DumpSink dumpSink;
+    // Hands a dump's text on to the stream once enough has gathered; items call it between
+    // lines, so that only a few kilobytes are held at a time.
+    void Spill(std::string& out) const {
+        if (dumpSink.stream == nullptr || out.size() < kSpillSize) return;
+        dumpSink.stream->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+    static constexpr size_t kSpillSize = 1 << 16;
+
     const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
     void ClearCalls() { m_calls.clear(); }

@@ -15,10 +15,13 @@ struct LineItem : Item {
     bool doublePrecision = false;
     const char* TypeWord() const override { return "line"; }
     void Dump(const Database&, std::string& out, int depth) const override {
-        std::string text = doublePrecision ? "line (double)" : "line";
-        for (int i = 0; i < 6; i += 3)
-            text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
-        Line(out, depth, text);
+        Indent(out, depth);
+        out += doublePrecision ? "line (double)" : "line";
+        for (int i = 0; i < 6; i += 3) {
+            out += ' ';
+            AppendPoint(out, &points[i]);
+        }
+        out += '\n';
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
         out.push_back({points[0], points[1], points[2]});
