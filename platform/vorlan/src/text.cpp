@@ -83,7 +83,6 @@ struct Text : Item {
     double at[3] = {0, 0, 0};
     std::string encoding;
     std::vector<std::uint32_t> units;
-    std::optional<std::array<float, 16>> matrix;
 
     const char* TypeWord() const override { return "text"; }
     void Dump(const Database&, std::string& out, int depth) const override {
@@ -98,7 +97,7 @@ struct Text : Item {
             }
         }
         text += "\"";
-        if (matrix) text += " matrix " + Numbers(matrix->data(), 16);
+        if (modellingMatrix) text += " matrix " + Numbers(modellingMatrix->data(), 16);
         Line(out, depth, text);
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
@@ -206,19 +205,12 @@ bool DecodeArgument(const char* encoding, const void* text, std::vector<std::uin
 
 }  // namespace
 
-std::optional<std::array<float, 16>>* OpenTextMatrix() {
-    const KKey key = OpenGeometryKey();
-    if (key == -1) return nullptr;
-    Text* text = dynamic_cast<Text*>(Database::Get().FindItem(key));
-    return text ? &text->matrix : nullptr;
-}
-
 int TextExistence(KKey key, const char* filter) {
     const Text* text = dynamic_cast<const Text*>(Database::Get().FindItem(key));
     if (!text) return -1;
     int total = 0;
     for (const OptionItem& item : ParseOptionText(filter ? filter : ""))
-        if (EqualNoCase(item.name, "modelling matrix") && text->matrix) ++total;
+        if (EqualNoCase(item.name, "modelling matrix") && text->modellingMatrix) ++total;
     return total;
 }
 

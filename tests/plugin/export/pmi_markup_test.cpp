@@ -272,7 +272,7 @@ TEST_F(PmiMarkups, SegmentCountFollowsIncludesThroughTheMemo) {
   KC_Close_Segment();
   KC_Close_Segment();
   ExportContext context(nullptr);
-  std::unordered_map<KKey, std::int32_t> memo;
+  std::unordered_map<KKey, std::int64_t> memo;
   EXPECT_EQ(context.CountSegmentsAndIncludes(root, memo), 5);
   EXPECT_EQ(memo.at(shared), 2);
   EXPECT_EQ(context.CountSegmentsAndIncludes(-1, memo), 0);
