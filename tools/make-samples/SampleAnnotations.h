@@ -72,6 +72,17 @@ struct MarkupStream {
     return *this;
   }
 
+  // Entries between the two calls are placed by a translation.
+  MarkupStream& BeginTranslation(Point by) {
+    m_codes.insert(m_codes.end(), {stream_words::kMatrix, 16});
+    m_doubles.insert(m_doubles.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, by[0], by[1], by[2], 1});
+    return *this;
+  }
+  MarkupStream& EndTranslation() {
+    m_codes.insert(m_codes.end(), {stream_words::kMatrix, 0});
+    return *this;
+  }
+
   size_t m_openBlock = 0;
   size_t m_openDoubles = 0;
 };
@@ -168,7 +179,7 @@ inline QMXMkpAnnotationSet* MakeAnnotationSet(std::vector<QMXEntity*> annotation
 // The bundled annotated part: a 100 x 60 x 20 block with B-rep faces and an annotation set of a
 // note with a leader, a radius dimension, a datum linked to two faces of the block, a
 // roughness symbol and a feature control frame; the note's markup is listed a second time by an
-// item of its own after the set.
+// item of its own after the set, followed by a free text and a callout with an arrow.
 inline QMXAsmModelFile* MakeAnnotatedModel() {
   const double low[3] = {0, 0, 0};
   const double high[3] = {100, 60, 20};
@@ -220,10 +231,31 @@ inline QMXAsmModelFile* MakeAnnotatedModel() {
                                     .m_tessellation = MakeMarkupTessellation(frameText),
                                     .m_name = "Position"});
 
+  // What the export writes for a free text of two lines and for an annotation segment: a text
+  // markup of texts only, and an untyped markup whose arrow sits in the annotation's placement.
+  MarkupStream freeText;
+  freeText.Font(0, 5).Text("SEE DRAWING", {0, 100, 0}, 5).Text("SHEET 2", {0, 94, 0}, 5);
+  QMXMkpMarkup* text = MakeMarkup({.m_type = QMX_MARKUP_TEXT,
+                                   .m_tessellation = MakeMarkupTessellation(freeText),
+                                   .m_name = "Free text"});
+  MarkupStream calloutText;
+  calloutText.BeginTranslation({100, 0, 0})
+      .Polyline({{0, 0, 20}, {10, 10, 20}})
+      .EndTranslation()
+      .Font(0, 4)
+      .BeginFaceView({110, 10, 20})
+      .Text("CHECK", {0, 0, 0}, 4)
+      .EndFaceView();
+  QMXMkpMarkup* callout = MakeMarkup({.m_type = 0,
+                                      .m_tessellation = MakeMarkupTessellation(calloutText),
+                                      .m_name = "Callout"});
+
   QMXMkpAnnotationSet* set = MakeAnnotationSet({MakeAnnotationItem(note), MakeAnnotationItem(radius),
                                                 MakeAnnotationItem(datum), MakeAnnotationItem(roughness),
                                                 MakeAnnotationItem(frame)});
-  QMXAsmPartDefinition* part = MakePart({block}, "Block part", {set, MakeAnnotationItem(note)});
+  QMXAsmPartDefinition* part = MakePart({block}, "Block part",
+                                        {set, MakeAnnotationItem(note), MakeAnnotationItem(text),
+                                         MakeAnnotationItem(callout)});
   QMXAsmProductOccurrence* root = MakeOccurrence({.m_name = "Block", .m_part = part});
   return MakeModelFile({root}, 1.0, "annotated");
 }
