@@ -42,6 +42,24 @@ bool NetFontOption(int depth, const KKey* keys, const char* which, std::string& 
   return found;
 }
 
+// The text's units in its own encoding, converted to UTF-8 through the text class of that
+// coding; with kCodePage the narrow units are text in the user's code page.
+template <class Unit, class Text, bool kCodePage = false>
+bool ReadUnitsAsUtf8(KKey text, std::size_t room, std::string& utf8) {
+  std::vector<Unit> units(room, 0);
+  float x = 0, y = 0, z = 0;
+  char shown[64] = {};
+  if (!KC_Show_Text_With_Encoding(text, &x, &y, &z, shown, sizeof shown, units.data(), static_cast<int>(room)))
+    return false;
+  Text source;
+  if constexpr (kCodePage) source = Text(static_cast<const char*>(units.data()));
+  else source.SetEncodedText(units.data());
+  const K_UTF8 converted(source);
+  const char* bytes = converted.EncodedText();
+  utf8.assign(bytes != nullptr ? bytes : "");
+  return true;
+}
+
 // The text of the key in UTF-8; false for an encoding that has no conversion.
 bool ReadTextAsUtf8(KKey text, std::string& utf8) {
   char encoding[64] = {};
@@ -51,44 +69,12 @@ bool ReadTextAsUtf8(KKey text, std::string& utf8) {
   if (length < 0) return false;
   const std::size_t room = static_cast<std::size_t>(length) + 1;
   const std::string name = encoding;
-  float x = 0, y = 0, z = 0;
-  char shown[64] = {};
-  if (name == "iso latin one" || name == "utf8") {
-    std::vector<char> units(room, '\0');
-    if (!KC_Show_Text_With_Encoding(text, &x, &y, &z, shown, sizeof shown, units.data(), static_cast<int>(room)))
-      return false;
-    if (name == "utf8") {
-      utf8.assign(units.data());
-    } else {
-      const K_UTF8 converted(static_cast<const char*>(units.data()));
-      const char* bytes = converted.EncodedText();
-      utf8.assign(bytes != nullptr ? bytes : "");
-    }
-    return true;
-  }
-  if (name == "utf16" || name == "unicode" || (name == "wcs" && sizeof(wchar_t) == 2)) {
-    std::vector<unsigned short> units(room, 0);
-    if (!KC_Show_Text_With_Encoding(text, &x, &y, &z, shown, sizeof shown, units.data(), static_cast<int>(room)))
-      return false;
-    Utf16String wide;
-    wide.SetEncodedText(units.data());
-    const K_UTF8 converted(wide);
-    const char* bytes = converted.EncodedText();
-    utf8.assign(bytes != nullptr ? bytes : "");
-    return true;
-  }
+  if (name == "utf8") return ReadUnitsAsUtf8<char, K_UTF8>(text, room, utf8);
+  if (name == "iso latin one") return ReadUnitsAsUtf8<char, K_UTF8, true>(text, room, utf8);
+  if (name == "utf16" || name == "unicode" || (name == "wcs" && sizeof(wchar_t) == 2))
+    return ReadUnitsAsUtf8<unsigned short, Utf16String>(text, room, utf8);
   // Wide characters are UTF-32 here.
-  if (name == "utf32" || name == "wcs") {
-    std::vector<wchar_t> units(room, 0);
-    if (!KC_Show_Text_With_Encoding(text, &x, &y, &z, shown, sizeof shown, units.data(), static_cast<int>(room)))
-      return false;
-    Utf32String wide;
-    wide.SetEncodedText(units.data());
-    const K_UTF8 converted(wide);
-    const char* bytes = converted.EncodedText();
-    utf8.assign(bytes != nullptr ? bytes : "");
-    return true;
-  }
+  if (name == "utf32" || name == "wcs") return ReadUnitsAsUtf8<wchar_t, Utf32String>(text, room, utf8);
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExportContext.h"
@@ -82,6 +83,14 @@ class TextEncoder : public ExportFixture {
     return done;
   }
 
+  // A fresh database holding one text, encoded into the stream.
+  bool EncodeFresh(const char* font, const char* text, MarkupStream& stream, const char* alignment = nullptr) {
+    vorlan::testing::ResetDatabase();
+    const KKey key = MakeText(font, text, alignment);
+    ExportContext context(nullptr);
+    return Encode(context, key, stream);
+  }
+
   KKey segment_ = -1;
 };
 
@@ -99,11 +108,8 @@ TEST_F(TextEncoder, BlockFollowsTransformsAndSizeUnits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
-    vorlan::testing::ResetDatabase();
-    const KKey text = MakeText(c.font, "ab");
-    ExportContext context(nullptr);
     MarkupStream stream;
-    ASSERT_TRUE(Encode(context, text, stream));
+    ASSERT_TRUE(EncodeFresh(c.font, "ab", stream));
     ASSERT_FALSE(stream.codes.empty());
     const std::uint32_t first = stream.codes[0];
     if (c.first == MarkupCode::kMatrixWord) {
@@ -128,11 +134,8 @@ TEST_F(TextEncoder, LineFeedsSplitIntoLinesEachWithItsMatrixAndText) {
   const Case cases[] = {{"one", {"one"}}, {"one\ntwo", {"one", "two"}}, {"one\n", {"one", ""}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    vorlan::testing::ResetDatabase();
-    const KKey text = MakeText("size = 0.1 oru", c.text);
-    ExportContext context(nullptr);
     MarkupStream stream;
-    ASSERT_TRUE(Encode(context, text, stream));
+    ASSERT_TRUE(EncodeFresh("size = 0.1 oru", c.text, stream));
     EXPECT_EQ(std::vector<std::string>(stream.strings.begin(), stream.strings.end()), c.lines);
     const std::vector<Entry> entries = Entries(stream);
     const std::vector<const Entry*> texts = OfType(entries, MarkupCode::kText);
@@ -143,6 +146,29 @@ TEST_F(TextEncoder, LineFeedsSplitIntoLinesEachWithItsMatrixAndText) {
       EXPECT_EQ(texts[i]->data[0], i);
       EXPECT_STREQ(stream.texts[i], c.lines[i].c_str());
     }
+  }
+}
+
+TEST_F(TextEncoder, EveryEncodingBecomesUtf8) {
+  const char utf8[] = "H\xC3\xA9";
+  const std::uint16_t utf16[] = {0x48, 0xE9, 0};
+  const std::uint32_t utf32[] = {0x48, 0xE9, 0};
+  const wchar_t wide[] = L"H\u00E9";
+  const std::pair<const char*, const void*> cases[] = {
+      {"utf8", utf8}, {"utf16", utf16}, {"unicode", utf16}, {"utf32", utf32}, {"wcs", wide}};
+  for (const auto& [encoding, units] : cases) {
+    SCOPED_TRACE(encoding);
+    vorlan::testing::ResetDatabase();
+    KC_Open_Segment("/model");
+    segment_ = KC_Open_Segment("part");
+    const KKey text = KC_Insert_Text_With_Encoding(0, 0, 0, encoding, units);
+    KC_Close_Segment();
+    KC_Close_Segment();
+    ExportContext context(nullptr);
+    MarkupStream stream;
+    ASSERT_TRUE(Encode(context, text, stream));
+    ASSERT_EQ(stream.strings.size(), 1u);
+    EXPECT_EQ(stream.strings[0], utf8);
   }
 }
 
@@ -161,12 +187,9 @@ TEST_F(TextEncoder, AlignmentMovesTheLineAndABadAlignmentLeavesTheStreamAsItWas)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alignment);
-    vorlan::testing::ResetDatabase();
-    const KKey text = MakeText("size = 0.1 oru", "abcd", c.alignment);
-    ExportContext context(nullptr);
     MarkupStream stream;
     stream.codes = {MarkupCode::kPolylineWord, 0};  // entries of an earlier text stay
-    ASSERT_EQ(Encode(context, text, stream), c.encoded);
+    ASSERT_EQ(EncodeFresh("size = 0.1 oru", "abcd", stream, c.alignment), c.encoded);
     if (!c.encoded) {
       EXPECT_EQ(stream.codes, (std::vector<std::uint32_t>{MarkupCode::kPolylineWord, 0}));
       EXPECT_TRUE(stream.doubles.empty());
@@ -207,11 +230,8 @@ TEST_F(TextEncoder, FontEntryCarriesFamilyAndStyleBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
-    vorlan::testing::ResetDatabase();
-    const KKey text = MakeText(c.font, "x");
-    ExportContext context(nullptr);
     MarkupStream stream;
-    ASSERT_TRUE(Encode(context, text, stream));
+    ASSERT_TRUE(EncodeFresh(c.font, "x", stream));
     const std::vector<Entry> entries = Entries(stream);
     const std::vector<const Entry*> fonts = OfType(entries, MarkupCode::kFont);
     ASSERT_EQ(fonts.size(), 1u);
