@@ -18,7 +18,6 @@
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
 #include "VListFunctions.h"
-#include "WalkGuard.h"
 #include "vorlan.h"
 
 namespace {
@@ -26,9 +25,6 @@ namespace {
 constexpr long long kNameUserDataIndex = 0x656D616E;  // the bytes of "name"
 // Linked items exist from this library version on (major x 100 + minor).
 constexpr int kLinkedItemsVersion = 202;
-
-// What the recursion guard tells apart.
-enum AnnotationWalk { kWalkAnnotationEntity, kWalkAnnotation };
 
 QMXTypeCode TypeOf(const QMXEntity* entity) {
   QMXTypeCode type = 0;
@@ -118,7 +114,7 @@ void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const* annotations, std::u
 }
 
 void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes) {
-  WalkGuard guard(m_annotationsActive, kWalkAnnotationEntity, entity);
+  WalkGuard guard(*this, kWalkAnnotationEntity, entity);
   if (!guard.entered()) return;
 
   QMXMiscCascadedAttributes* object = nullptr;
@@ -164,7 +160,7 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
 }
 
 void KFolvoQuarixImporter::ImportAnnotation(const QMXEntity* entity) {
-  WalkGuard guard(m_annotationsActive, kWalkAnnotation, entity);
+  WalkGuard guard(*this, kWalkAnnotation, entity);
   if (!guard.entered()) return;
 
   KC_Open_Segment(FormattedText("Annotation %05d", KDB::GetUniqueID()).Text());
