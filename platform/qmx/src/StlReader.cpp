@@ -50,7 +50,14 @@ class CornerIndex {
     return found;
   }
   // Asks the memory for the slot of a position that will be looked up soon.
-  void prefetch(const Position& p) const { __builtin_prefetch(&m_slots[hash(p) & (m_slots.size() - 1)]); }
+  void prefetch(const Position& p) const {
+    const Slot* slot = m_slots.data() + (hash(p) & (m_slots.size() - 1));
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*slot));  // GCC drops the builtin here
+#else
+    __builtin_prefetch(slot);
+#endif
+  }
   uint32_t points() const { return m_points; }
 
  private:
