@@ -20,7 +20,8 @@ constexpr double kZeroLength = 1e-30;
 
 void Normalise(float* v) {
   const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-  for (int c = 0; c < 3; ++c) v[c] = length > kZeroLength ? static_cast<float>(v[c] / length) : 0.0f;
+  const double scale = length > kZeroLength ? 1.0 / length : 0.0;  // one division, not three
+  for (int c = 0; c < 3; ++c) v[c] = static_cast<float>(v[c] * scale);
 }
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
