@@ -128,8 +128,9 @@ QMX_API QMXStatus QMXStandInLastExportParameters(const char* writer, void* recor
 // single attributes for "QMXMiscAttributeGet"). Other names are refused with QMX_BAD_ARGUMENT.
 QMX_API QMXStatus QMXStandInDropArray(const char* getName, void* entity);
 
-// Gives a live product occurrence its layer list (copied; replaces an earlier one), which
-// QMXAsmProductOccurrenceGetLayerList hands out and the container saves with the occurrence.
+// Gives a live entity its layer list (copied; replaces an earlier one), which the container
+// saves with the entity and QMXAsmProductOccurrenceGetLayerList hands out for a product
+// occurrence (for an entity of any other kind it gives no list).
 struct QMXAsmLayer;
 QMX_API QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const struct QMXAsmLayer* layers);
 

@@ -102,6 +102,12 @@ struct Shell : Item {
     std::vector<float> colors;       // 3 per vertex when set
     std::string colorType;
     std::vector<char> faceVisibility;  // per face, 1 on, 0 off, when set (not part of the dump)
+    // As inserted by strips: the strips and a face number per triangle (-1 for none); the face
+    // list then holds one triangle per face. Empty for a shell made from a face list.
+    std::vector<int> tristrips;
+    std::vector<int> tristripFaces;
+    std::vector<float> faceNormals;    // 3 per face when set, else taken from the geometry
+    std::vector<float> colorIndices;   // colour-map index per vertex when set, NaN for none
 
     int PointCount() const { return static_cast<int>(points.size() / 3); }
     const char* TypeWord() const override { return "shell"; }
