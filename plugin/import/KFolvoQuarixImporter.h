@@ -72,8 +72,17 @@ class KFolvoQuarixImporter {
   // opened; the include's key goes to `include`.
   KKey OpenPrototypeSegment(const char* format, KKey& include);
   // Entities that the walk is inside of, by kind, so that a model that refers to itself ends
-  // the branch instead of recursing without end.
+  // the branch instead of recursing without end; their number is the walk's depth.
   std::set<std::pair<int, const void*>> m_walkActive;
+  // Occurrences imported so far and their segments: one met again is included, not walked again.
+  VHash<const void*, KKey> m_occurrencesDone;
+  // Set once a branch was cut at the depth limit; the warning is given once per import.
+  bool m_walkCut = false;
+  // Reports the depth-limit warning the first time a branch is cut.
+  void NoteWalkCut();
+  // Progress of an occurrence (`own` 1) or prototype (`own` 0) that is included again: what the
+  // total counted for it.
+  void CountRepeatedUse(const QMXAsmProductOccurrence* occurrence, std::uint32_t own);
 
   // ---- representation items, transformations, shell tessellation
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----

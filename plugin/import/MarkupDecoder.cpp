@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "KFolvoQuarixImporter.h"
-#include "../export/MarkupCodeStream.h"
+#include "MarkupCodeWords.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
 #include "vorlan.h"

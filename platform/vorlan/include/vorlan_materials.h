@@ -10,6 +10,8 @@
 
 KC_API void KC_Set_Color(const char* list);
 // `space` must be "rgb"; sets the diffuse channel of the target.
+// The segment's colour map: count RGB triples (space "rgb").
+KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values);
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c);
 // The merged colour items as "target channel=value,..." (empty when unset).
 KC_API void KC_Show_Color(char* list);
