@@ -171,9 +171,6 @@ class KFolvoQuarixImporter {
   void ClearViewEntities();
   // Connects the kit keys of the faces that a markup's linked items name to the markup.
   void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
-  // Annotation sets that the PMI import is inside of, so that a set that contains itself is
-  // walked once.
-  std::set<std::pair<int, const void*>> m_annotationsActive;
 
   // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
