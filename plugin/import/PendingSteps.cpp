@@ -2,7 +2,7 @@
 // Until then each leaves the tree as it is.
 #include "KFolvoQuarixImporter.h"
 
-void KFolvoQuarixImporter::ImportDefaultView(const QMXAsmProductOccurrence*, KKey) {}
+int KFolvoQuarixImporter::ImportDefaultView(const QMXAsmProductOccurrence*, KKey) { return -1; }
 void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}

@@ -244,7 +244,7 @@
   TYPED(QMXMkpViewCreate) \
   UNTYPED(QMXMkpViewGetFlags) \
   TYPED(QMXMiscMarkupLinkedItemGet) \
-  UNTYPED(QMXMiscMarkupLinkedItemCreate) \
+  TYPED(QMXMiscMarkupLinkedItemCreate) \
   TYPED(QMXMkpMarkupGet) \
   TYPED(QMXMkpMarkupCreate) \
   UNTYPED(QMXMkpLinkForMarkupReferenceGet) \
@@ -325,7 +325,7 @@
   TYPED(QMXMiscCartesianTransformationCreate) \
   TYPED(QMXMiscEntityReferenceGet) \
   TYPED(QMXMiscEntityReferenceCreate) \
-  UNTYPED(QMXMiscEntityReferenceSet) \
+  TYPED(QMXMiscEntityReferenceSet) \
   TYPED(QMXMiscReferenceOnTopologyGet) \
   UNTYPED(QMXMiscReferenceOnTessGet) \
   UNTYPED(QMXMiscReferenceOnTessCreate) \

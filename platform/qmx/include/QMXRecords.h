@@ -182,3 +182,4 @@ QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 #include "QMXRecordsLoad.h"
 #include "QMXRecordsExport.h"
 #include "QMXRecordsMarkup.h"
+#include "QMXRecordsView.h"
