@@ -233,13 +233,13 @@
   TYPED(QMXMiscPointerFromIndexGet) \
   UNTYPED(QMXMiscRootBaseInsertAttribute) \
   TYPED(QMXMkpLeaderGet) \
-  UNTYPED(QMXMkpLeaderCreate) \
+  TYPED(QMXMkpLeaderCreate) \
   TYPED(QMXMkpAnnotationItemGet) \
   TYPED(QMXMkpAnnotationItemCreate) \
   TYPED(QMXMkpAnnotationSetGet) \
-  UNTYPED(QMXMkpAnnotationSetCreate) \
+  TYPED(QMXMkpAnnotationSetCreate) \
   TYPED(QMXMkpAnnotationReferenceGet) \
-  UNTYPED(QMXMkpAnnotationReferenceCreate) \
+  TYPED(QMXMkpAnnotationReferenceCreate) \
   TYPED(QMXMkpViewGet) \
   TYPED(QMXMkpViewCreate) \
   UNTYPED(QMXMkpViewGetFlags) \
@@ -329,7 +329,7 @@
   TYPED(QMXMiscReferenceOnTopologyGet) \
   UNTYPED(QMXMiscReferenceOnTessGet) \
   UNTYPED(QMXMiscReferenceOnTessCreate) \
-  UNTYPED(QMXMiscReferenceOnTopologyCreate) \
+  TYPED(QMXMiscReferenceOnTopologyCreate) \
   UNTYPED(QMXMiscReferenceOnCsysItemGet) \
   UNTYPED(QMXMiscReferenceOnCsysItemCreate) \
   UNTYPED(QMXMiscUTF8ToUnicode) \

@@ -1,5 +1,7 @@
 // Records of views: the view with its annotations and linked items, its scene display
-// parameters with camera and clipping planes, the plane surface, and the linked item.
+// parameters with camera and clipping planes, and the plane surface. A linked item of a view
+// (QMXRecordsAnnotation.h) is also an entity reference: QMXMiscEntityReferenceSet gives it the
+// coordinate system that moves the linked entity.
 // Included at the end of QMXRecords.h.
 #pragma once
 
@@ -9,7 +11,6 @@
 #include "QMXTypes.h"
 
 enum QMXViewTypeCodeValue {
-  QMX_TYPE_MISC_MARKUP_LINKED_ITEM = 11,
   QMX_TYPE_SURF_PLANE = 87,
   QMX_TYPE_MKP_VIEW = 509,
   QMX_TYPE_GRAPH_CAMERA = 705,
@@ -98,14 +99,3 @@ QMX_STATIC_ASSERT(offsetof(struct QMXSurfPlaneData, m_transformation) + offsetof
 QMX_STATIC_ASSERT(offsetof(struct QMXSurfPlaneData, m_transformation) + offsetof(struct QMXMiscCartesianTransformationData, m_xAxis) + offsetof(QMXVector3dData, m_x) == 56, "plane x");
 QMX_STATIC_ASSERT(offsetof(struct QMXSurfPlaneData, m_transformation) + offsetof(struct QMXMiscCartesianTransformationData, m_yAxis) + offsetof(QMXVector3dData, m_x) == 88, "plane y");
 QMX_STATIC_ASSERT(offsetof(struct QMXSurfPlaneData, m_parameterization) == 152, "parameterisation");
-
-// A link from a view to an entity that the view shows, hides or moves. The linked item is also
-// an entity reference (QMXMiscEntityReferenceGet/Set): its coordinate system moves the entity.
-struct QMXMiscMarkupLinkedItemData {
-  uint16_t m_size;            // 0: 24
-  uint8_t m_reserved0[6];     // 2
-  QMXEntity* m_markup;        // 8: the markup that owns the link, may be null
-  QMXEntity* m_reference;     // 16: the referenced entity
-};
-QMX_STATIC_ASSERT(sizeof(struct QMXMiscMarkupLinkedItemData) == 24, "linked item record");
-QMX_STATIC_ASSERT(offsetof(struct QMXMiscMarkupLinkedItemData, m_reference) == 16, "linked entity");

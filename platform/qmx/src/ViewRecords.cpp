@@ -1,4 +1,4 @@
-// Views with their scene display parameters, cameras, planes and linked items.
+// Views with their scene display parameters, cameras and planes.
 #include "Container.h"
 #include "Entry.h"
 #include "QMXStandIn.h"
@@ -40,7 +40,7 @@ struct RecordTraits<QMXMkpViewData> : RecordTraitsBase {
          {checkArray(r.m_annotations, r.m_annotationCount, QMX_TYPE_UNKNOWN),
           checkHandle(r.m_annotationPlane, QMX_TYPE_SURF_PLANE),
           checkHandle(r.m_displayParameters, QMX_TYPE_GRAPH_SCENE_DISPLAY_PARAMETERS),
-          checkArray(r.m_linkedItems, r.m_linkedItemCount, QMX_TYPE_MISC_MARKUP_LINKED_ITEM)})
+          checkArray(r.m_linkedItems, r.m_linkedItemCount, QMX_TYPE_UNKNOWN)})
       if (status != QMX_SUCCESS) return status;
     return QMX_SUCCESS;
   }
@@ -92,30 +92,11 @@ struct RecordTraits<QMXSurfPlaneData> : RecordTraitsBase {
       {{8, 144}, {16, 32}, {48, 32}, {80, 32}, {112, 32}, {152, 104}, {160, 56}, {168, 24}, {192, 24}}};
 };
 
-// A linked item is also an entity reference: QMXMiscEntityReferenceSet gives it the
-// coordinate system that moves the entity.
-template <>
-struct RecordTraits<QMXMiscMarkupLinkedItemData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = QMX_TYPE_MISC_MARKUP_LINKED_ITEM;
-  using R = QMXMiscMarkupLinkedItemData;
-  static QMXStatus check(const R& r) {
-    if (r.m_reference == nullptr) return QMX_BAD_ARGUMENT;
-    if (const QMXStatus status = checkHandle(r.m_markup, QMX_TYPE_UNKNOWN); status != QMX_SUCCESS) return status;
-    return checkHandle(r.m_reference, QMX_TYPE_UNKNOWN);
-  }
-  template <class V>
-  static void fields(V& v, R& r) {
-    v.entity(r.m_markup);
-    v.entity(r.m_reference);
-  }
-};
-
 void addViewKinds(std::vector<RecordKind>& kinds) {
   kinds.push_back(recordKind<QMXMkpViewData>("MkpView"));
   kinds.push_back(recordKind<QMXGraphSceneDisplayParametersData>("GraphSceneDisplayParameters"));
   kinds.push_back(recordKind<QMXGraphCameraData>("GraphCamera"));
   kinds.push_back(recordKind<QMXSurfPlaneData>("SurfPlane"));
-  kinds.push_back(recordKind<QMXMiscMarkupLinkedItemData>("MiscMarkupLinkedItem"));
 }
 
 }  // namespace qmx
@@ -135,15 +116,3 @@ QMX_VIEW_GET_CREATE(QMXGraphSceneDisplayParameters)
 QMX_VIEW_GET_CREATE(QMXGraphCamera)
 QMX_VIEW_GET_CREATE(QMXSurfPlane)
 #undef QMX_VIEW_GET_CREATE
-
-extern "C" QMXStatus QMXMiscMarkupLinkedItemGet(const QMXMiscMarkupLinkedItem* entity,
-                                                QMXMiscMarkupLinkedItemData* data) {
-  QMX_ENTER();
-  return qmx::getRecord(entity, data);
-}
-
-extern "C" QMXStatus QMXMiscMarkupLinkedItemCreate(const QMXMiscMarkupLinkedItemData* data,
-                                                   QMXMiscMarkupLinkedItem** entity) {
-  QMX_ENTER();
-  return qmx::createEntity(data, entity);
-}
