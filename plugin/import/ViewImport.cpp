@@ -15,70 +15,13 @@
 #include "PMIView.h"
 #include "ProgressRelay.h"
 #include "QuarixHolders.h"
+#include "RecordHolders.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
 #include "vorlan_materials.h"
 
-namespace Query {
-template <>
-struct QuarixRecordLayout<QMXMkpViewData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphSceneDisplayParametersData> {
-  static constexpr NestedSizeWords kNested{{56, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphCameraData> {
-  static constexpr NestedSizeWords kNested{{8, 32}, {40, 32}, {72, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXSurfPlaneData> {
-  static constexpr NestedSizeWords kNested{{8, 144}, {16, 32}, {48, 32}, {80, 32}, {112, 32},
-                                           {152, 104}, {160, 56}, {168, 24}, {192, 24}};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscMarkupLinkedItemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscEntityReferenceData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXRiCoordinateSystemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscCartesianTransformationData> {
-  static constexpr NestedSizeWords kNested{{8, 32}, {40, 32}, {72, 32}, {104, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXRootBaseWithGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMkpAnnotationItemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMkpAnnotationSetData> {
-  static constexpr NestedSizeWords kNested{};
-};
-}  // namespace Query
-
 namespace {
-
-template <class T>
-class Record : public Query::QuarixPointerObject<void, T> {
- public:
-  using Query::QuarixPointerObject<void, T>::QuarixPointerObject;
-};
 
 // Counts every view imported in the process, named or not; numbers the unnamed ones.
 unsigned int g_viewCounter = 0;

@@ -180,14 +180,10 @@ inline std::vector<QMXMkpView*> MakeSampleViews(QMXRiRepresentationItem* moved, 
 
 namespace samples {
 
-// The annotated sample: one occurrence "Bracket" of a part with a base plate and a pin, a part
-// annotation and the sample views.
-inline QMXAsmModelFile* MakeAnnotated() {
-  QMXRiRepresentationItem* base = MakeBody(BoxMesh({0, 0, 0}, {100, 50, 5}), "Base");
-  QMXRiRepresentationItem* pin = MakeBody(TetraMesh(10), "Pin");
-  std::vector<QMXRiRepresentationItem*> items{base, pin};
-  std::vector<QMXMkpView*> views = MakeSampleViews(pin, base);
-  std::vector<QMXEntity*> annotations{MakeAnnotationItem("Part note")};
+// A part of the items with its annotations and views.
+inline QMXAsmPartDefinition* MakePartWithViews(std::vector<QMXRiRepresentationItem*> items,
+                                               std::vector<QMXEntity*> annotations, std::vector<QMXMkpView*> views,
+                                               const char* name) {
   QMXAsmPartDefinitionData data{};
   data.m_size = sizeof data;
   data.m_box.m_size = sizeof data.m_box;
@@ -200,7 +196,20 @@ inline QMXAsmModelFile* MakeAnnotated() {
   data.m_views = views.data();
   QMXAsmPartDefinition* part = nullptr;
   if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
-  SetName(part, "Bracket part");
+  SetName(part, name);
+  return part;
+}
+
+// The annotated sample: one occurrence "Bracket" of a part with a base plate and a pin, a part
+// annotation and the sample views.
+inline QMXAsmModelFile* MakeAnnotated() {
+  QMXRiRepresentationItem* base = MakeBody(BoxMesh({0, 0, 0}, {100, 50, 5}), "Base");
+  QMXRiRepresentationItem* pin = MakeBody(TetraMesh(10), "Pin");
+  std::vector<QMXRiRepresentationItem*> items{base, pin};
+  std::vector<QMXMkpView*> views = MakeSampleViews(pin, base);
+  std::vector<QMXEntity*> annotations{MakeAnnotationItem("Part note")};
+  QMXAsmPartDefinition* part = MakePartWithViews(items, annotations, views, "Bracket part");
+  if (part == nullptr) return nullptr;
   return MakeModelFile({MakeOccurrence({.m_name = "Bracket", .m_part = part})}, 1.0, "annotated");
 }
 

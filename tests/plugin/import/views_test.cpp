@@ -32,16 +32,7 @@ class ViewImport : public ImportFixture {
 
   KFileIOResult ImportItemsAndViews(std::vector<QMXRiRepresentationItem*> items, std::vector<QMXMkpView*> views,
                                     bool withView = true) {
-    QMXAsmPartDefinitionData part{};
-    part.m_size = sizeof part;
-    part.m_box.m_size = sizeof part.m_box;
-    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-    part.m_itemCount = static_cast<uint32_t>(items.size());
-    part.m_items = items.data();
-    part.m_viewCount = static_cast<uint32_t>(views.size());
-    part.m_views = views.data();
-    QMXAsmPartDefinition* partEntity = nullptr;
-    EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
+    QMXAsmPartDefinition* partEntity = samples::MakePartWithViews(std::move(items), {}, std::move(views), "Part");
     kqtest::ModelFileSpec spec;
     spec.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
     KInputHandlerOptions options;
