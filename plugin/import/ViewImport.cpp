@@ -163,7 +163,6 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity* view, KKey key) {
 
 void KFolvoQuarixImporter::BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key,
                                                std::uint16_t behaviour) {
-  (void)key;
   char condition[kConditionRoom];
   if (!QuoteName(name, condition, sizeof condition)) return;
   const KKey viewSegment = KC_Open_Segment(condition);
