@@ -1,39 +1,38 @@
-// Writes the bundled samples: a three-level assembly with shared prototypes and tessellated
-// bodies, and (with a second path) an annotated part with views, both built through the
-// library's create functions and saved in the library stand-in's own container format. The
-// files carry an extension that the plug-in registers so that an import reaches the loader,
-// but each is the stand-in's container, not a real PRC.
-//   make_samples ASSEMBLY [ANNOTATED]   (the repository keeps samples/assembly.prc and
-//                                        samples/annotated.prc)
+// Writes a bundled sample, built through the library's create functions and saved in the
+// library stand-in's own container format. The file carries an extension that the plug-in
+// registers so that an import reaches the loader, but it is the stand-in's container, not a
+// real PRC.
+//   make_samples OUTPUT [MODEL]
+// MODEL "assembly" (the default; the repository keeps it as samples/assembly.prc) is a
+// three-level assembly with shared prototypes and tessellated bodies; "annotated"
+// (samples/annotated.prc) a part with B-rep faces and PMI markups.
 #include <cstdio>
+#include <cstring>
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "SampleAnnotations.h"
 #include "SampleModel.h"
-#include "ViewSample.h"
-
-namespace {
-
-int Save(QMXAsmModelFile* model, const char* path) {
-  if (model == nullptr) return 1;
-  const QMXStatus status = QMXStandInSaveModelFile(model, path);
-  QMXAsmModelFileDelete(model);
-  if (status != QMX_SUCCESS) {
-    std::fprintf(stderr, "make_samples: cannot write %s (status %d)\n", path, status);
-    return 1;
-  }
-  return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: make_samples ASSEMBLY [ANNOTATED]\n");
+    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated]\n");
+    return 2;
+  }
+  const char* which = argc == 3 ? argv[2] : "assembly";
+  const bool annotated = std::strcmp(which, "annotated") == 0;
+  if (!annotated && std::strcmp(which, "assembly") != 0) {
+    std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;
   }
   if (QMXDllInitialize(25, 5) != QMX_SUCCESS) return 1;
-  if (Save(samples::MakeAssembly(), argv[1]) != 0) return 1;
-  if (argc == 3 && Save(samples::MakeAnnotated(), argv[2]) != 0) return 1;
+  QMXAsmModelFile* model = annotated ? samples::MakeAnnotatedModel() : samples::MakeAssembly();
+  if (model == nullptr) return 1;
+  const QMXStatus status = QMXStandInSaveModelFile(model, argv[1]);
+  QMXAsmModelFileDelete(model);
+  if (status != QMX_SUCCESS) {
+    std::fprintf(stderr, "make_samples: cannot write %s (status %d)\n", argv[1], status);
+    return 1;
+  }
   return 0;
 }

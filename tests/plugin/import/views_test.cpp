@@ -32,7 +32,7 @@ class ViewImport : public ImportFixture {
 
   KFileIOResult ImportItemsAndViews(std::vector<QMXRiRepresentationItem*> items, std::vector<QMXMkpView*> views,
                                     bool withView = true) {
-    QMXAsmPartDefinition* partEntity = samples::MakePartWithViews(std::move(items), {}, std::move(views), "Part");
+    QMXAsmPartDefinition* partEntity = samples::MakePart(std::move(items), "Part", {}, std::move(views));
     kqtest::ModelFileSpec spec;
     spec.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
     KInputHandlerOptions options;
