@@ -487,7 +487,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
   char type[kOptionRoom];
   KC_Open_Segment_By_Key(key);
   KC_Begin_Segment_Search("...");
-  while (pmi.empty() && KC_Find_Segment(found, sizeof found)) {
+  while (pmi.empty() && KC_Find_Next_Segment(found, sizeof found)) {
     if (KC_Parse_String(found, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
       pmi = found;
       break;
@@ -497,7 +497,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
       KC_Open_Segment_By_Key(segment);
       KC_Begin_Segment_Search("*");
       char child[kOptionRoom];
-      while (KC_Find_Segment(child, sizeof child))
+      while (KC_Find_Next_Segment(child, sizeof child))
         if (KC_Parse_String(child, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
           pmi = child;
           break;
