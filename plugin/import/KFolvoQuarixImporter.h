@@ -171,9 +171,6 @@ class KFolvoQuarixImporter {
   void ClearViewEntities();
   // Connects the kit keys of the faces that a markup's linked items name to the markup.
   void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
-  // Annotation sets that the PMI import is inside of, so that a set that contains itself is
-  // walked once.
-  std::set<std::pair<int, const void*>> m_annotationsActive;
 
   // ---- views, cameras, cutting planes and styles (ViewImport.cpp) ----
   // View segment, styles and markup layer of each view, in order, below the part or occurrence

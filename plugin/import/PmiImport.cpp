@@ -26,27 +26,6 @@ constexpr long long kNameUserDataIndex = 0x656D616E;  // the bytes of "name"
 // Linked items exist from this library version on (major x 100 + minor).
 constexpr int kLinkedItemsVersion = 202;
 
-// What the recursion guard tells apart.
-enum AnnotationWalk { kWalkAnnotationEntity, kWalkAnnotation };
-
-// Marks an annotation as being walked for the guard's lifetime.
-class AnnotationGuard {
- public:
-  AnnotationGuard(std::set<std::pair<int, const void*>>& active, int kind, const void* entity)
-      : m_active(active), m_entry(kind, entity), m_entered(active.insert(m_entry).second) {}
-  ~AnnotationGuard() {
-    if (m_entered) m_active.erase(m_entry);
-  }
-  AnnotationGuard(const AnnotationGuard&) = delete;
-  AnnotationGuard& operator=(const AnnotationGuard&) = delete;
-  bool entered() const { return m_entered; }
-
- private:
-  std::set<std::pair<int, const void*>>& m_active;
-  std::pair<int, const void*> m_entry;
-  bool m_entered;
-};
-
 QMXTypeCode TypeOf(const QMXEntity* entity) {
   QMXTypeCode type = 0;
   if (entity == nullptr || QuarixFunctions.QMXEntityGetType(entity, &type) != QMX_SUCCESS) return 0;
@@ -135,7 +114,7 @@ void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const* annotations, std::u
 }
 
 void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes) {
-  AnnotationGuard guard(m_annotationsActive, kWalkAnnotationEntity, entity);
+  WalkGuard guard(*this, kWalkAnnotationEntity, entity);
   if (!guard.entered()) return;
 
   QMXMiscCascadedAttributes* object = nullptr;
@@ -181,7 +160,7 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
 }
 
 void KFolvoQuarixImporter::ImportAnnotation(const QMXEntity* entity) {
-  AnnotationGuard guard(m_annotationsActive, kWalkAnnotation, entity);
+  WalkGuard guard(*this, kWalkAnnotation, entity);
   if (!guard.entered()) return;
 
   KC_Open_Segment(FormattedText("Annotation %05d", KDB::GetUniqueID()).Text());
