@@ -248,6 +248,16 @@ TEST_F(ViewImport, AQuotedNameOverTheConditionBufferIsCutBeforeItsNumber) {
   EXPECT_NE(layers[0], layers[1]) << "the unique numbers survive the cut";
 }
 
+TEST_F(ViewImport, AnOwnerNameOverTheOptionBufferIsLeftOutOfTheLayer) {
+  // A target segment whose path alone exceeds the kit's 4096-byte option text.
+  target_ = KC_Create_Segment(("/" + std::string(4100, 't')).c_str());
+  ASSERT_EQ(Import({samples::MakeView({.m_name = "Deep"})}), KFileIOResult::Success);
+  const std::string layer = ViewLayers().at(0);
+  EXPECT_EQ(LayerOption(layer, "owner_mdl"), "(none)");
+  EXPECT_EQ(LayerOption(layer, "condition"), layer.substr(1, layer.size() - 2));
+  EXPECT_EQ(LayerOption(layer, "camera"), "no");
+}
+
 TEST_F(ViewImport, TheDefaultLayerIsMadeCurrentEvenForAnEmptyModel) {
   // No items: the part imports nothing, the occurrence segment is empty (radius -1).
   kqtest::ModelFileSpec spec;
