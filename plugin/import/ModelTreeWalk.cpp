@@ -15,33 +15,12 @@
 #include "KFolvoQuarixImporter.h"
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
+#include "RecordHolders.h"
 #include "UnicodeText.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 
-namespace Query {
-template <>
-struct QuarixRecordLayout<QMXRootBaseWithGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscEntityReferenceData> {
-  static constexpr NestedSizeWords kNested{};
-};
-}  // namespace Query
-
 namespace {
-
-// Holders of the records that the holder table does not list.
-template <class T>
-class Record : public Query::QuarixPointerObject<void, T> {
- public:
-  using Query::QuarixPointerObject<void, T>::QuarixPointerObject;
-};
 
 using Occurrence = Query::AsmProductOccurrence;
 using PartDefinition = Query::AsmPartDefinition;

@@ -451,7 +451,8 @@ TEST_F(PmiImport, AnnotatedSampleConnectsTheDatumToTwoFaces) {
   options.m_importerDeletesModelFile = true;
   ASSERT_EQ(ImportModelFile(model, options), KFileIOResult::Success);
   const std::string tree = Tree();
-  EXPECT_EQ(Count(tree, "segment \"Markup "), 5u) << tree;
+  // Five below "_pmi", and one in each of the two views that have a note of their own.
+  EXPECT_EQ(Count(tree, "segment \"Markup "), 7u) << tree;
   const char* kinds[] = {"note", "dimension", "datum", "roughness", "generic"};
   for (size_t i = 0; i < markups.size(); ++i) {
     SCOPED_TRACE(kinds[i]);
