@@ -46,6 +46,16 @@ TEST(Kitio, AssemblySampleImportsAsTheReviewedTree) {
   EXPECT_EQ(run.out, golden);
 }
 
+// The annotated part: its "_pmi" segment holds one markup segment per markup of the sample
+// (the note listed twice gives one), each with its kind, texts and graphics.
+TEST(Kitio, AnnotatedSampleImportsAsTheReviewedTree) {
+  const KitioRun run = Kitio("import", Sample("annotated.prc"));
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string golden = ReadFile(std::string(KQ_KITIO_GOLDEN) + "/annotated.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(run.out, golden);
+}
+
 TEST(Kitio, StlSampleImportsWithAShell) {
   const KitioRun run = Kitio("import", Sample("bracket.stl"));
   EXPECT_EQ(run.exitCode, 0);
