@@ -186,9 +186,7 @@ KC_API KKey KC_Insert_Shell_By_Tristrips(int pointCount, const float* points, in
 KC_API void KC_MSet_Face_Normals(KKey key, int offset, int count, const float* normals) {
     Database& db = Database::Get();
     Shell* s = dynamic_cast<Shell*>(db.FindItem(key));
-    int faces = 0;
-    if (s)
-        for (size_t i = 0; i < s->faces.size(); i += static_cast<size_t>(s->faces[i]) + 1) ++faces;
+    const int faces = s ? s->FaceCount() : 0;
     if (!s || offset < 0 || count < 0 || offset > faces - count || (count > 0 && !normals)) {
         db.Error("KC_MSet_Face_Normals: not a shell or a face range outside it");
         return;
