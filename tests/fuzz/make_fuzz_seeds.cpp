@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MarkupCodeStream.h"
+#include "MarkupCodeWords.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleModel.h"
