@@ -21,6 +21,8 @@ class KBaseView;
 class BREP_Topology;
 namespace PMI {
 class Entity;
+class Polyline;
+class Polygon;
 }
 
 // Lowest transparency that the material import keeps; read from the target segment's user
@@ -150,9 +152,28 @@ class KFolvoQuarixImporter {
   // Texture maps of the chain of texture applications that starts at `first`.
   void CollectTextureMaps(std::uint32_t first, struct PbrMaterialSettings& settings);
 
+  // ---- PMI annotations and markups (PmiImport.cpp) ----
+  // A "_pmi" segment below the open segment with the markups of the annotations; nothing for
+  // count 0.
+  void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
+  // The markup of an annotation item, or the items of an annotation set, below the open segment.
+  void ImportAnnotationEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes);
+  // An "Annotation %05d" segment below the open segment with the markups of the annotation
+  // (item, set or reference).
+  void ImportAnnotation(const QMXEntity* entity);
+  // A "Markup %05d" segment below the open segment; `data` (may be null) gives its visibility,
+  // `key` (may be null) receives the segment's key.
+  void ImportMarkup(const QMXMkpMarkup* markup, const QMXMiscCascadedAttributesData* data, KKey* key);
+  // The leader's graphics appended to the two lists; its texts are dropped.
+  void ImportMarkupLeaders(const QMXMkpLeader* leader, std::vector<PMI::Polyline>& lines,
+                           std::vector<PMI::Polygon>& polygons);
+  // Destroys the entries of m_viewEntities and empties it.
+  void ClearViewEntities();
+  // Connects the kit keys of the faces that a markup's linked items name to the markup.
+  void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
+
   // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
-  void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
   void ImportView(const QMXEntity* view, KKey key);
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);

@@ -98,6 +98,11 @@ QMX_API QMXStatus QMXMiscCascadedAttributesPush(QMXMiscCascadedAttributes* attri
 QMX_API QMXStatus QMXMiscCascadedAttributesPushTessFace(QMXMiscCascadedAttributes* attributes, const QMXRiRepresentationItem* item, const QMXTessBase* tessellation, const QMXTessFaceData* face, uint32_t faceIndex, const QMXMiscCascadedAttributes* parent);
 QMX_API QMXStatus QMXMiscPointerFromIndexGet(uint32_t index, QMXTypeCode type, QMXEntity** entity);
 QMX_API QMXStatus QMXMkpLeaderGet(const QMXMkpLeader* entity, QMXMkpLeaderData* data);
+QMX_API QMXStatus QMXMkpLeaderCreate(const QMXMkpLeaderData* data, QMXMkpLeader** entity);
+QMX_API QMXStatus QMXMkpAnnotationSetCreate(const QMXMkpAnnotationSetData* data, QMXMkpAnnotationSet** entity);
+QMX_API QMXStatus QMXMkpAnnotationReferenceCreate(const QMXMkpAnnotationReferenceData* data, QMXMkpAnnotationReference** entity);
+QMX_API QMXStatus QMXMiscMarkupLinkedItemCreate(const QMXMiscMarkupLinkedItemData* data, QMXMiscMarkupLinkedItem** entity);
+QMX_API QMXStatus QMXMiscReferenceOnTopologyCreate(const QMXMiscReferenceOnTopologyData* data, QMXMiscReferenceOnTopology** entity);
 QMX_API QMXStatus QMXMkpAnnotationItemGet(const QMXMkpAnnotationItem* entity, QMXMkpAnnotationItemData* data);
 QMX_API QMXStatus QMXMkpAnnotationItemCreate(const QMXMkpAnnotationItemData* data, QMXMkpAnnotationItem** entity);
 QMX_API QMXStatus QMXMkpAnnotationSetGet(const QMXMkpAnnotationSet* entity, QMXMkpAnnotationSetData* data);

@@ -65,6 +65,10 @@ QMX_API uint32_t QMXStandInCallCount(const char* name);
 // 1 when the named function does more than answer QMX_NOT_IMPLEMENTED.
 QMX_API int32_t QMXStandInIsImplemented(const char* name);
 
+// From now on until the next reset QMXDllGetVersion answers this version (the library itself
+// stays what it is), so that a test can see how a started caller treats an older library.
+QMX_API void QMXStandInReportVersion(int32_t major, int32_t minor);
+
 // The name of the build variant ("" for the regular library).
 QMX_API const char* QMXStandInVariant(void);
 
@@ -128,8 +132,9 @@ QMX_API QMXStatus QMXStandInLastExportParameters(const char* writer, void* recor
 // single attributes for "QMXMiscAttributeGet"). Other names are refused with QMX_BAD_ARGUMENT.
 QMX_API QMXStatus QMXStandInDropArray(const char* getName, void* entity);
 
-// Gives a live product occurrence its layer list (copied; replaces an earlier one), which
-// QMXAsmProductOccurrenceGetLayerList hands out and the container saves with the occurrence.
+// Gives a live entity its layer list (copied; replaces an earlier one), which the container
+// saves with the entity and QMXAsmProductOccurrenceGetLayerList hands out for a product
+// occurrence (for an entity of any other kind it gives no list).
 struct QMXAsmLayer;
 QMX_API QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const struct QMXAsmLayer* layers);
 

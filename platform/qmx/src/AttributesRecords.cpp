@@ -148,8 +148,10 @@ extern "C" QMXStatus QMXAsmProductOccurrenceGetLayerList(const QMXAsmProductOccu
 }
 
 extern "C" QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const QMXAsmLayer* layers) {
+  // Any entity may carry the list, as a file may give one to an entity of another kind; only
+  // occurrences hand it out.
   const qmx::Entity* found = qmx::Store::instance().find(occurrence);
-  if (found == nullptr || found->type() != QMX_TYPE_ASM_PRODUCT_OCCURRENCE) return QMX_BAD_ENTITY;
+  if (found == nullptr) return QMX_BAD_ENTITY;
   const qmx::LayerListRecord record{sizeof(qmx::LayerListRecord), count, const_cast<QMXAsmLayer*>(layers)};
   return qmx::setRecord(occurrence, &record);
 }

@@ -10,6 +10,8 @@
 
 KC_API void KC_Set_Color(const char* list);
 // `space` must be "rgb"; sets the diffuse channel of the target.
+// The segment's colour map: count RGB triples (space "rgb").
+KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values);
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c);
 // The merged colour items as "target channel=value,..." (empty when unset).
 KC_API void KC_Show_Color(char* list);
@@ -19,7 +21,8 @@ KC_API void KC_Show_Color(char* list);
 KC_API void KC_UnSet_One_Rendering_Option(const char* which);
 
 // Named line styles of the open segment; a definition is a comma-separated list of
-// "LENGTH dash" and "LENGTH blank" items, or a single "dash" for a solid line.
+// "LENGTH dash" and "LENGTH blank" items, or a single "dash" for a solid line. Each definition
+// is recorded in the call log (vorlan_testing.h) with its name.
 KC_API void KC_Define_Line_Style(const char* name, const char* definition);
 // The definition of the name in the open segment into a buffer of `size` bytes; empty when it
 // has none of that name. A longer definition is cut to size - 1 bytes, so that the caller can

@@ -140,6 +140,7 @@ void Database::Reset() {
     m_rootKey = -1;
     m_nextKey = 1;
     openStack.clear();
+    openGeometry = -1;
     searches.clear();
     m_calls.clear();
     m_errors.clear();

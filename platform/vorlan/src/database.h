@@ -4,6 +4,7 @@
 
 #include "option_list.h"
 #include "vorlan_base.h"
+#include "vorlan_pmi.h"
 #include "vorlan_testing.h"
 
 #include <array>
@@ -22,6 +23,9 @@ class Database;
 struct Item {
     KKey key = -1;
     KKey owner = -1;
+    // Attributes that segments and opened geometry share.
+    std::map<long long, std::vector<unsigned char>> userData;
+    std::optional<std::array<float, 16>> modellingMatrix;
     virtual ~Item() = default;
     virtual const char* TypeWord() const = 0;
     // The segment an include leads to; -1 for everything else.
@@ -38,12 +42,10 @@ struct Segment : Item {
     std::vector<KKey> contents;  // subsegments, includes and geometry in creation order
 
     OptionList userOptions;
-    std::map<long long, std::vector<unsigned char>> userData;
     OptionList visibility;
     OptionList heuristics;
     OptionList renderingOptions;
     std::optional<std::string> handedness;
-    std::optional<std::array<float, 16>> modellingMatrix;
     std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
     // Colours, line styles and textures (materials.cpp).
     OptionList color;
@@ -53,6 +55,9 @@ struct Segment : Item {
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
+    // PMI graphics and texts of a markup segment (pmi.cpp).
+    std::optional<pmi::Content> pmi;
+    std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -101,12 +106,35 @@ public:
     void Record(std::string function, KKey key, std::string text);
 
     std::vector<KKey> openStack;
+    KKey openGeometry = -1;  // the geometry opened for attribute and vertex calls
+    // The opened geometry when one is open, else null.
+    Item* OpenGeometryItem() const { return openGeometry != -1 ? FindItem(openGeometry) : nullptr; }
     std::vector<Search> searches;
+
+    // The stream and options of a dump under way; without a stream the text stays in the
+    // caller's string.
+    struct DumpSink {
+        std::ostream* stream = nullptr;
+        testing::DumpOptions options;
+    };
+    DumpSink dumpSink;
+    // Hands a dump's text on to the stream once enough has gathered; items call it between
+    // lines, so that only a few kilobytes are held at a time.
+    void Spill(std::string& out) const {
+        if (dumpSink.stream == nullptr || out.size() < kSpillSize) return;
+        dumpSink.stream->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+    static constexpr size_t kSpillSize = 1 << 16;
 
     const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
     void ClearCalls() { m_calls.clear(); }
     void ClearErrors() { m_errors.clear(); }
+    // Drops the errors recorded after the first count (a lookup that may find nothing).
+    void KeepErrors(size_t count) {
+        if (count < m_errors.size()) m_errors.resize(count);
+    }
 
 private:
     std::map<KKey, std::unique_ptr<Item>> m_items;
@@ -118,6 +146,9 @@ private:
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
 void DumpMaterials(const Segment& s, std::string& out, int depth);
+
+// Dump lines of a segment's PMI content (pmi.cpp).
+void DumpPmi(const Segment& s, std::string& out, int depth);
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

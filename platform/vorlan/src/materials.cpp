@@ -3,6 +3,7 @@
 #include "vorlan_attributes.h"
 #include "vorlan_materials.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +81,12 @@ struct Image : Item {
 void DumpMaterials(const Segment& s, std::string& out, int depth) {
     for (const OptionItem& item : s.color.Items())
         Line(out, depth, "color " + Quoted(item.name) + " = " + Quoted(item.value));
+    if (!s.colorMap.empty()) {
+        std::string text = "color map";
+        for (const auto& entry : s.colorMap)
+            text += " (" + Number(entry[0]) + " " + Number(entry[1]) + " " + Number(entry[2]) + ")";
+        Line(out, depth, text);
+    }
     if (s.linePattern) Line(out, depth, "line pattern " + Quoted(*s.linePattern));
     for (const auto& [name, definition] : s.lineStyles)
         Line(out, depth, "line style " + Quoted(name) + " = " + Quoted(definition));
@@ -113,6 +120,18 @@ KC_API void KC_Set_Color(const char* list) {
         }
         s->color.Merge(item.rawName + (item.hasValue ? " = " + item.rawValue : ""));
     }
+}
+
+KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Color_Map_By_Value");
+    if (!s) return;
+    if (!space || !vorlan::EqualNoCase(vorlan::Trim(space), "rgb") || count < 0 || (count > 0 && !values)) {
+        db.Error("KC_Set_Color_Map_By_Value: bad colour space or count");
+        return;
+    }
+    s->colorMap.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < s->colorMap.size(); ++i) std::copy_n(values + 3 * i, 3, s->colorMap[i].data());
 }
 
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c) {
@@ -149,6 +168,8 @@ KC_API void KC_Define_Line_Style(const char* name, const char* definition) {
         return;
     }
     s->lineStyles[key] = definition;
+    // Definitions are kept by name; the log shows how often one was made.
+    db.Record("KC_Define_Line_Style", s->key, key);
 }
 
 KC_API void KC_Show_Line_Style(const char* name, char* definition, int size) {

@@ -18,3 +18,4 @@
 #endif
 #include "KUserOptions.h"
 #include "KUtility.h"
+#include "KShellWrapper.h"

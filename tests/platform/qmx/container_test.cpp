@@ -11,6 +11,7 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "SampleAnnotations.h"
 #include "SampleModel.h"
 
 namespace {
@@ -72,6 +73,71 @@ class Container : public ::testing::Test {
 
   std::string path_;
 };
+
+// Annotations travel with the part that lists them: sets, items, markups, leaders, linked
+// items and references on topology with their face indices; deleting the model files leaves
+// nothing behind.
+TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkups) {
+  QMXAsmModelFile* original = samples::MakeAnnotatedModel();
+  ASSERT_NE(original, nullptr);
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  const uint32_t entities = QMXStandInLiveEntities();
+  QMXAsmModelFile* loaded = nullptr;
+  ASSERT_EQ(Load(path_, &loaded), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 2 * entities);
+  ASSERT_EQ(QMXStandInSaveModelFile(loaded, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_), Read(path_ + ".2"));
+
+  QMXAsmModelFileData model{};
+  model.m_size = sizeof model;
+  ASSERT_EQ(QMXAsmModelFileGet(loaded, &model), QMX_SUCCESS);
+  QMXAsmProductOccurrenceData occurrence = Occurrence(model.m_occurrences[0]);
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = sizeof part.m_box;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+  ASSERT_EQ(part.m_annotationCount, 2u);
+  QMXMkpAnnotationSetData set{};
+  set.m_size = sizeof set;
+  ASSERT_EQ(QMXMkpAnnotationSetGet(part.m_annotations[0], &set), QMX_SUCCESS);
+  ASSERT_EQ(set.m_annotationCount, 5u);
+  QMXMkpAnnotationItemData first{}, again{}, datumItem{};
+  first.m_size = again.m_size = datumItem.m_size = sizeof first;
+  ASSERT_EQ(QMXMkpAnnotationItemGet(set.m_annotations[0], &first), QMX_SUCCESS);
+  ASSERT_EQ(QMXMkpAnnotationItemGet(part.m_annotations[1], &again), QMX_SUCCESS);
+  EXPECT_EQ(first.m_markup, again.m_markup) << "the note listed twice stays one markup";
+  ASSERT_EQ(QMXMkpAnnotationItemGet(set.m_annotations[2], &datumItem), QMX_SUCCESS);
+  QMXMkpMarkupData datum{};
+  datum.m_size = sizeof datum;
+  ASSERT_EQ(QMXMkpMarkupGet(datumItem.m_markup, &datum), QMX_SUCCESS);
+  EXPECT_EQ(datum.m_type, QMX_MARKUP_DATUM);
+  ASSERT_EQ(datum.m_linkedItemCount, 1u);
+  QMXMiscMarkupLinkedItemData link{};
+  link.m_size = sizeof link;
+  ASSERT_EQ(QMXMiscMarkupLinkedItemGet(datum.m_linkedItems[0], &link), QMX_SUCCESS);
+  QMXTypeCode type = 0;
+  ASSERT_EQ(QMXEntityGetType(link.m_reference, &type), QMX_SUCCESS);
+  EXPECT_EQ(type, QMX_TYPE_MISC_REFERENCE_ON_TOPOLOGY);
+  QMXMiscReferenceOnTopologyData faces{};
+  faces.m_size = sizeof faces;
+  ASSERT_EQ(QMXMiscReferenceOnTopologyGet(link.m_reference, &faces), QMX_SUCCESS);
+  ASSERT_EQ(faces.m_indexCount, 2u);
+  EXPECT_EQ(faces.m_indices[0], 0u);
+  EXPECT_EQ(faces.m_indices[1], 2u);
+  QMXMiscReferenceOnTopologyGet(nullptr, &faces);
+  QMXMiscMarkupLinkedItemGet(nullptr, &link);
+  QMXMkpMarkupGet(nullptr, &datum);
+  for (auto* record : {&first, &again, &datumItem}) QMXMkpAnnotationItemGet(nullptr, record);
+  QMXMkpAnnotationSetGet(nullptr, &set);
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  Release(occurrence);
+  QMXAsmModelFileGet(nullptr, &model);
+
+  EXPECT_EQ(QMXAsmModelFileDelete(loaded), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
 
 // Saving the loaded graph again gives the same bytes: same entities, same records, same
 // sharing. The reads below then check what the bytes mean.
