@@ -4,7 +4,9 @@
 //
 // Models may refer to themselves (an occurrence that is its own prototype, child or external
 // data, directly or further up). Every recursion keeps the entities it is inside of and ends
-// such a branch as if the reference were absent.
+// such a branch as if the reference were absent, and goes no deeper than kMaxWalkDepth. An
+// occurrence that several parents list is imported once and included where it repeats, and
+// the counts memoise per entity, so that the work grows with the file, not with its paths.
 #include "ModelTreeWalk.h"
 
 #include <cstdlib>
