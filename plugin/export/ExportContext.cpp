@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "KBaseView.h"
 #include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
@@ -45,11 +46,15 @@ void ViewKeys(const KBaseView* view, KKey& first, KKey& second) {
   std::memcpy(&second, bytes + 344, sizeof second);
 }
 
-// The path of the view's driver segment, a text that the view holds at byte 800.
-const char* DriverSegmentPath(const KBaseView* view) {
-  const char* path = nullptr;
-  std::memcpy(&path, reinterpret_cast<const unsigned char*>(view) + 800, sizeof path);
-  return path;
+// The path of the segment that the view draws in; empty without one.
+std::string ViewSegmentPath(const KBaseView* view) {
+  const KKey scene = view->GetSceneKey();
+  int length = 0;
+  if (scene != -1) KC_Show_Segment_Length(scene, &length);
+  if (length <= 0) return std::string();
+  std::string path(static_cast<std::size_t>(length) + 1, '\0');
+  KC_Show_Segment(scene, path.data());
+  return path.c_str();
 }
 
 const char* Utf8Name(const K_UTF8& text) {
@@ -216,9 +221,11 @@ QMXAsmModelFile* ExportContext::BuildModelFromTree(KOutputHandlerOptions* callOp
 }
 
 std::string ExportContext::MeasuringSegment() {
+  // The kit's view object here is known by its interface only, so its drawing segment comes
+  // from its scene key rather than from a fixed place inside the object.
   if (view != nullptr) {
-    const char* path = DriverSegmentPath(view);
-    if (path != nullptr && path[0] != '\0') return path;
+    const std::string path = ViewSegmentPath(view);
+    if (!path.empty()) return path;
   }
   if (ownMeasuringSegment == -1) {
     KC_Open_Segment("/");

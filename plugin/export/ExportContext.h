@@ -70,7 +70,7 @@ class ExportContext {
   // Markup tessellations of the text or annotation segment at the top of the key path.
   QMXTessMarkup* CreateTextTessellation();
   QMXTessMarkup* CreateAnnotationTessellation();
-  // Path of the segment that texts are measured in: the view's driver segment, or without a
+  // Path of the segment that texts are measured in: the view's segment, or without a
   // view a nameless segment of this export's own, made on first use.
   std::string MeasuringSegment();
   // The keys entered from the root down; steps push what they enter below a segment.

@@ -212,11 +212,15 @@ std::string FindFontFamily(ExportContext& context, const char* fontNames) {
   }
   std::vector<char> field(names.size() + 1, '\0');
   for (int i = 0; KC_Parse_String(names.c_str(), ",", i, field.data(), static_cast<int>(field.size())); ++i) {
-    const auto entry = context.fontFamilies.find(field.data());
+    // "Arial, Courier New": the names are taken without the blanks around them.
+    std::string name = field.data();
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    const auto entry = context.fontFamilies.find(name);
     if (entry == context.fontFamilies.end()) continue;
     if (entry->second.empty()) {
       char family[kFontInfoRoom] = {};
-      KC_Show_Font_Info(measuring.c_str(), field.data(), "family name", family, sizeof family);
+      KC_Show_Font_Info(measuring.c_str(), name.c_str(), "family name", family, sizeof family);
       entry->second = family[0] != '\0' ? family : entry->first;
     }
     return entry->second;

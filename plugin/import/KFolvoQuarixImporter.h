@@ -172,11 +172,34 @@ class KFolvoQuarixImporter {
   // Connects the kit keys of the faces that a markup's linked items name to the markup.
   void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
 
-  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
-  void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  // ---- views, cameras, cutting planes and styles (ViewImport.cpp) ----
+  // View segment, styles and markup layer of each view, in order, below the part or occurrence
+  // segment of the key (which is open).
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
   void ImportView(const QMXEntity* view, KKey key);
+  void BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key, std::uint16_t behaviour);
+  void LinkViewAnnotation(const QMXEntity* annotation, const char* condition, bool isDefault);
+  void ApplyLinkedItemStyles(const QMXMkpViewData& record, const char* name);
+  void CreateViewMarkupLayer(const QMXEntity* view, const QMXMkpViewData& record, KKey key, const char* name);
+  // 0 when the camera option was written, 1 when none.
+  int SetCameraFromView(const QMXEntity* camera, KKey key, KKey layer);
+  // Called with the layer open.
+  void SetCameraFromAnnotationPlane(KKey key, const QMXMkpViewData& record, const char* name, KKey layer);
+  // 0 done, -1 without a plane.
+  int ImportCuttingPlane(KKey key, const QMXEntity* plane, const char* condition);
+  // Default display of the markups of the "_pmi" segment below the key.
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  // The layer that the viewer opens first; 0 done, -1 without a view or markup manager.
+  int ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  // 0 when the camera option was written, 1 for an empty segment.
+  int ComputeDefaultCamera(KKey key, KKey layer);
+  // The first drawing sheet below the occurrence, or null.
+  static const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  // The two shared style segments of "?Style Library/reset_style", made on first use.
+  KKey DefaultDisplayStyle();
+  KKey HideAllStyle();
+
+  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void ImportDrawingModel(const QMXDrawingModel* model, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
 
   // An item translation recorded in single precision, for the re-centring after the walk.

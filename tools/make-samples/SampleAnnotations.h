@@ -11,6 +11,7 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleModel.h"
+#include "ViewSample.h"
 
 namespace samples {
 
@@ -253,9 +254,21 @@ inline QMXAsmModelFile* MakeAnnotatedModel() {
   QMXMkpAnnotationSet* set = MakeAnnotationSet({MakeAnnotationItem(note), MakeAnnotationItem(radius),
                                                 MakeAnnotationItem(datum), MakeAnnotationItem(roughness),
                                                 MakeAnnotationItem(frame)});
-  QMXAsmPartDefinition* part = MakePart({block}, "Block part",
-                                        {set, MakeAnnotationItem(note), MakeAnnotationItem(text),
-                                         MakeAnnotationItem(callout)});
+  // Views: the pin moves and the block hides in the first; each of the first two views has a
+  // note of its own.
+  QMXRiRepresentationItem* pin = MakeBody(TetraMesh(10), "Pin body");
+  MarkupStream viewText;
+  viewText.Font(0, 4).Text("SECTION A-A", {50, -20, 0}, 4);
+  MarkupStream planeText;
+  planeText.Font(0, 4).Text("TOP NOTES", {10, 10, 20}, 4);
+  QMXMkpMarkup* viewNote = MakeMarkup(
+      {.m_type = QMX_MARKUP_TEXT, .m_tessellation = MakeMarkupTessellation(viewText), .m_name = "View note"});
+  QMXMkpMarkup* planeNote = MakeMarkup(
+      {.m_type = QMX_MARKUP_TEXT, .m_tessellation = MakeMarkupTessellation(planeText), .m_name = "Plane note"});
+  std::vector<QMXMkpView*> views =
+      MakeSampleViews(pin, block, static_cast<QMXEntity*>(MakeAnnotationItem(viewNote)),
+                      static_cast<QMXEntity*>(MakeAnnotationItem(planeNote)));
+  QMXAsmPartDefinition* part = MakePart({block, pin}, "Block part", {set, MakeAnnotationItem(note), MakeAnnotationItem(text), MakeAnnotationItem(callout)}, views);
   QMXAsmProductOccurrence* root = MakeOccurrence({.m_name = "Block", .m_part = part});
   return MakeModelFile({root}, 1.0, "annotated");
 }

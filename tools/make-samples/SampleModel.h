@@ -103,7 +103,7 @@ inline QMXRiRepresentationItem* MakeBody(const Mesh& mesh, const char* name) {
 }
 
 inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> items, const char* name,
-                                      std::vector<QMXEntity*> annotations = {}) {
+                                      std::vector<QMXEntity*> annotations = {}, std::vector<QMXMkpView*> views = {}) {
   QMXAsmPartDefinitionData data{};
   data.m_size = sizeof data;
   data.m_box.m_size = sizeof data.m_box;
@@ -112,6 +112,8 @@ inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> item
   data.m_items = items.data();
   data.m_annotationCount = static_cast<uint32_t>(annotations.size());
   data.m_annotations = annotations.empty() ? nullptr : annotations.data();
+  data.m_viewCount = static_cast<uint32_t>(views.size());
+  data.m_views = views.empty() ? nullptr : views.data();
   QMXAsmPartDefinition* part = nullptr;
   if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
   SetName(part, name);

@@ -325,7 +325,7 @@
   TYPED(QMXMiscCartesianTransformationCreate) \
   TYPED(QMXMiscEntityReferenceGet) \
   TYPED(QMXMiscEntityReferenceCreate) \
-  UNTYPED(QMXMiscEntityReferenceSet) \
+  TYPED(QMXMiscEntityReferenceSet) \
   TYPED(QMXMiscReferenceOnTopologyGet) \
   UNTYPED(QMXMiscReferenceOnTessGet) \
   UNTYPED(QMXMiscReferenceOnTessCreate) \

@@ -204,6 +204,7 @@ QMX_API QMXStatus QMXTopoEdgeCreate(const QMXTopoEdgeData* data, QMXTopoEdge** e
 QMX_API QMXStatus QMXTopoWireEdgeGet(const QMXTopoWireEdge* entity, QMXTopoWireEdgeData* data);
 QMX_API QMXStatus QMXTopoUniqueVertexCreate(const QMXTopoUniqueVertexData* data, QMXTopoUniqueVertex** entity);
 QMX_API QMXStatus QMXTopoMultipleVertexCreate(const QMXTopoMultipleVertexData* data, QMXTopoMultipleVertex** entity);
+QMX_API QMXStatus QMXMiscEntityReferenceSet(QMXMiscEntityReference* entity, const QMXMiscEntityReferenceData* data);
 
 #define QMX_DECLARE_UNTYPED(name) QMX_API QMXStatus name(...);
 QMX_FOR_EACH_UNTYPED_FUNCTION(QMX_DECLARE_UNTYPED)

@@ -182,3 +182,4 @@ QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 #include "QMXRecordsExport.h"
 #include "QMXRecordsMarkup.h"
 #include "QMXRecordsAnnotation.h"
+#include "QMXRecordsView.h"

@@ -3,7 +3,6 @@
 #include "vorlan_segments.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 using vorlan::Database;
@@ -138,23 +137,19 @@ KC_API void KC_Optimize_Segment_Tree(const char* segment, const char* options) {
 }
 
 KC_API bool KC_Parse_String(const char* text, const char* delimiter, int field, char* result, int room) {
-    if (result && room > 0) result[0] = '\0';
-    if (!text || !delimiter || !result || room <= 0) return false;
-    const std::string_view whole(text), delimiters(delimiter);
+    if (result != nullptr && room > 0) result[0] = '\0';
+    const std::string_view all = text ? text : "", marks = delimiter ? delimiter : "";
     std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= whole.size(); ++i)
-        if (i == whole.size() || delimiters.find(whole[i]) != std::string_view::npos) {
-            fields.push_back(whole.substr(start, i - start));
+    size_t start = 0;
+    for (size_t i = 0; i <= all.size(); ++i)
+        if (i == all.size() || marks.find(all[i]) != std::string_view::npos) {
+            fields.push_back(all.substr(start, i - start));
             start = i + 1;
         }
-    const long long count = static_cast<long long>(fields.size());
-    const long long index = field < 0 ? count + field : field;
-    if (index < 0 || index >= count) return false;
-    // Fields are trimmed of blanks, so that "Arial, Courier New" gives "Courier New".
-    const std::string_view chosen = vorlan::Trim(fields[static_cast<std::size_t>(index)]);
-    if (chosen.size() + 1 > static_cast<std::size_t>(room)) return false;
-    chosen.copy(result, chosen.size());
-    result[chosen.size()] = '\0';
+    const long long index = field < 0 ? static_cast<long long>(fields.size()) + field : field;
+    if (index < 0 || index >= static_cast<long long>(fields.size())) return false;
+    const std::string_view chosen = fields[static_cast<size_t>(index)];
+    if (result == nullptr || room <= 0 || chosen.size() >= static_cast<size_t>(room)) return false;
+    vorlan::CopyOut(std::string(chosen), result);
     return true;
 }

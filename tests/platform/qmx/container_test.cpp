@@ -77,7 +77,7 @@ class Container : public ::testing::Test {
 // Annotations travel with the part that lists them: sets, items, markups, leaders, linked
 // items and references on topology with their face indices; deleting the model files leaves
 // nothing behind.
-TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkups) {
+TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkupsAndViews) {
   QMXAsmModelFile* original = samples::MakeAnnotatedModel();
   ASSERT_NE(original, nullptr);
   ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
@@ -98,6 +98,48 @@ TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkups) {
   part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
   ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
   ASSERT_EQ(part.m_annotationCount, 4u);  // the set, the note again, a free text and a callout
+  // Views keep cameras, planes, identifiers and the coordinate system of a linked item read as
+  // an entity reference.
+  ASSERT_EQ(part.m_viewCount, 4u);
+
+  QMXMkpViewData view{};
+  view.m_size = sizeof view;
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
+  EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
+  ASSERT_EQ(view.m_linkedItemCount, 2u);
+  QMXGraphSceneDisplayParametersData scene{};
+  scene.m_size = sizeof scene;
+  scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
+  ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
+  EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
+  QMXGraphCameraData camera{};
+  camera.m_size = sizeof camera;
+  camera.m_location.m_size = sizeof camera.m_location;
+  EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
+  camera.m_lookAt.m_size = sizeof camera.m_lookAt;
+  camera.m_up.m_size = sizeof camera.m_up;
+  ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
+  EXPECT_EQ(camera.m_location.m_y, -300.0);
+  EXPECT_EQ(camera.m_xFov, 0.5);
+  QMXMiscEntityReferenceData reference{};
+  reference.m_size = sizeof reference;
+  ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
+  EXPECT_NE(reference.m_coordinateSystem, nullptr);
+  QMXMiscEntityReferenceGet(nullptr, &reference);
+  QMXGraphCameraGet(nullptr, &camera);
+  QMXGraphSceneDisplayParametersGet(nullptr, &scene);
+  QMXMkpViewGet(nullptr, &view);
+
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isAnnotationView, 1);
+  QMXSurfPlaneData plane{};
+  plane.m_size = sizeof plane;
+  EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
+  QMXMkpViewGet(nullptr, &view);
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isDefaultView, 1);
+  QMXMkpViewGet(nullptr, &view);
+
   QMXMkpAnnotationSetData set{};
   set.m_size = sizeof set;
   ASSERT_EQ(QMXMkpAnnotationSetGet(part.m_annotations[0], &set), QMX_SUCCESS);
@@ -286,3 +328,4 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
 }
 
 }  // namespace
+

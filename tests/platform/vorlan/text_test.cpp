@@ -101,13 +101,13 @@ TEST_F(KitTest, FontListFamilyNamesAndPointSize) {
     EXPECT_STREQ(info, "0.0025");
 }
 
-TEST_F(KitTest, ParseStringFieldsAreTrimmedAndCountedFromEitherEnd) {
+TEST_F(KitTest, ParseStringFieldsAreCountedFromEitherEnd) {
     struct Case {
         int field;
         bool found;
         const char* text;
     };
-    const Case cases[] = {{0, true, "a"}, {1, true, "b c"}, {-1, true, "d"}, {-2, true, "b c"}, {-3, true, "a"}, {3, false, ""}, {-4, false, ""}};
+    const Case cases[] = {{0, true, "a"}, {1, true, " b c "}, {-1, true, "d"}, {-2, true, " b c "}, {-3, true, "a"}, {3, false, ""}, {-4, false, ""}};
     for (const Case& c : cases) {
         char out[16] = {'x'};
         EXPECT_EQ(KC_Parse_String("a/ b c /d", "/", c.field, out, sizeof out), c.found) << c.field;

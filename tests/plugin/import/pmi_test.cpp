@@ -451,8 +451,9 @@ TEST_F(PmiImport, AnnotatedSampleConnectsTheDatumToTwoFaces) {
   options.m_importerDeletesModelFile = true;
   ASSERT_EQ(ImportModelFile(model, options), KFileIOResult::Success);
   const std::string tree = Tree();
-  // The set's five, then the free text and the callout listed by the part after it.
-  EXPECT_EQ(Count(tree, "segment \"Markup "), 7u) << tree;
+  // Five below "_pmi", a free text and a callout, and one in each of the two views that have a
+  // note of their own.
+  EXPECT_EQ(Count(tree, "segment \"Markup "), 9u) << tree;
   const char* kinds[] = {"note", "dimension", "datum", "roughness", "generic"};
   for (size_t i = 0; i < markups.size(); ++i) {
     SCOPED_TRACE(kinds[i]);

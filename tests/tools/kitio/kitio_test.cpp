@@ -49,13 +49,18 @@ TEST(Kitio, AssemblySampleImportsAsTheReviewedTree) {
 }
 
 // The annotated part: its "_pmi" segment holds one markup segment per markup of the sample
-// (the note listed twice gives one), each with its kind, texts and graphics.
+// (the note listed twice gives one), each with its kind, texts and graphics; its views are
+// segments marked as views, with a cutting plane and conditional styles of linked items, and
+// the markup layers carry their cameras, the default layer current.
 TEST(Kitio, AnnotatedSampleImportsAsTheReviewedTree) {
   const KitioRun run = Kitio("import", Sample("annotated.prc"));
   ASSERT_EQ(run.exitCode, 0);
   const std::string golden = ReadFile(std::string(KQ_KITIO_GOLDEN) + "/annotated.txt");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(run.out, golden);
+  for (const char* expected : {"user option \"pmi_type\" = \"view\"", "cutting plane ", "conditional style ",
+                               "layer \"cad_default\" (current)", "K_SET_CAMERA="})
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
 }
 
 TEST(Kitio, StlSampleImportsWithAShell) {
@@ -129,14 +134,23 @@ TEST(Kitio, FailuresGiveTheirExitCodes) {
   std::remove(garbage.c_str());
 }
 
-// The markup lines of a printed tree, in order: kinds, subtypes and texts.
+// The markup lines of a printed tree below its "_pmi" segments, in order: kinds, subtypes and
+// texts.
 std::vector<std::string> MarkupLines(const std::string& tree) {
   static const std::regex kMarkup(R"(^\s*(user option "pmi_type" = .*|user option "[a-z]+_subtype" = .*|text ".*)$)");
   std::vector<std::string> out;
   std::istringstream lines(tree);
+  std::size_t pmiDepth = std::string::npos;  // indentation of the "_pmi" segment being read
   for (std::string line; std::getline(lines, line);) {
+    const std::size_t depth = line.find_first_not_of(' ');
+    if (depth == std::string::npos) continue;
+    if (pmiDepth != std::string::npos && depth <= pmiDepth) pmiDepth = std::string::npos;
+    if (line.compare(depth, std::string::npos, "segment \"_pmi\"") == 0) {
+      pmiDepth = depth;
+      continue;
+    }
     std::smatch match;
-    if (std::regex_match(line, match, kMarkup)) out.push_back(match[1]);
+    if (pmiDepth != std::string::npos && std::regex_match(line, match, kMarkup)) out.push_back(match[1]);
   }
   return out;
 }
