@@ -1,21 +1,32 @@
-// Writes the bundled assembly sample: a three-level assembly with shared prototypes and
-// tessellated bodies, built through the library's create functions and saved in the library
-// stand-in's own container format. The file carries an extension that the plug-in registers
-// so that an import reaches the loader, but it is the stand-in's container, not a real PRC.
-//   make_samples OUTPUT   (the repository keeps its output as samples/assembly.prc)
+// Writes a bundled sample, built through the library's create functions and saved in the
+// library stand-in's own container format. The file carries an extension that the plug-in
+// registers so that an import reaches the loader, but it is the stand-in's container, not a
+// real PRC.
+//   make_samples OUTPUT [MODEL]
+// MODEL "assembly" (the default; the repository keeps it as samples/assembly.prc) is a
+// three-level assembly with shared prototypes and tessellated bodies; "annotated"
+// (samples/annotated.prc) a part with B-rep faces and PMI markups.
 #include <cstdio>
+#include <cstring>
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "SampleAnnotations.h"
 #include "SampleModel.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: make_samples OUTPUT\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated]\n");
+    return 2;
+  }
+  const char* which = argc == 3 ? argv[2] : "assembly";
+  const bool annotated = std::strcmp(which, "annotated") == 0;
+  if (!annotated && std::strcmp(which, "assembly") != 0) {
+    std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;
   }
   if (QMXDllInitialize(25, 5) != QMX_SUCCESS) return 1;
-  QMXAsmModelFile* model = samples::MakeAssembly();
+  QMXAsmModelFile* model = annotated ? samples::MakeAnnotatedModel() : samples::MakeAssembly();
   if (model == nullptr) return 1;
   const QMXStatus status = QMXStandInSaveModelFile(model, argv[1]);
   QMXAsmModelFileDelete(model);

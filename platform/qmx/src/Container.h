@@ -294,6 +294,7 @@ void addTessellationKinds(std::vector<RecordKind>& kinds);
 void addHolderKinds(std::vector<RecordKind>& kinds);
 void addAttributeKinds(std::vector<RecordKind>& kinds);
 void addTopologyKinds(std::vector<RecordKind>& kinds);
+void addViewKinds(std::vector<RecordKind>& kinds);
 
 // Replaces a model file's record (the configuration a load chose).
 QMXStatus setModelFileRecord(void* modelFile, const QMXAsmModelFileData& record);

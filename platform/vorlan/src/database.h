@@ -4,6 +4,7 @@
 
 #include "option_list.h"
 #include "vorlan_base.h"
+#include "vorlan_pmi.h"
 #include "vorlan_testing.h"
 
 #include <array>
@@ -54,6 +55,8 @@ struct Segment : Item {
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
+    // PMI graphics and texts of a markup segment (pmi.cpp).
+    std::optional<pmi::Content> pmi;
     std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set
 
     const char* TypeWord() const override { return "segment"; }
@@ -143,6 +146,9 @@ private:
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
 void DumpMaterials(const Segment& s, std::string& out, int depth);
+
+// Dump lines of a segment's PMI content (pmi.cpp).
+void DumpPmi(const Segment& s, std::string& out, int depth);
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

@@ -19,3 +19,5 @@
 #include "KUserOptions.h"
 #include "KUtility.h"
 #include "KShellWrapper.h"
+#include "KMarkupManager.h"
+#include "KBaseView.h"
