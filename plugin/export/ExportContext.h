@@ -18,6 +18,14 @@ class KBaseView;
 // options sets it; it then stays for every later export in the process.
 extern std::int64_t WireMergeThreshold;
 
+// The surface colours of a segment (net) or of a geometry (its own) for one geometry type.
+struct SurfaceColors {
+  float diffuse[3] = {0, 0, 0};
+  float transmission = 0;
+  std::string texture;  // the diffuse texture, else the environment texture; empty for none
+};
+SurfaceColors ReadSurfaceColors(KKey key, const char* keyType, const char* geometryType);
+
 class ExportContext {
  public:
   // Makes the handler the active output handler of the progress relay.
@@ -60,6 +68,15 @@ class ExportContext {
   QMXEntity* CreateAnnotationMarkup(KKey segment);
   QMXEntity* CreateTextMarkup(KKey text);
   void CreateGraphics(QMXEntity* entity, KKey key, bool inheritGraphics, bool visible, const char* type);
+  // Picture and texture-application indexes, each inserted once per export; 0xFFFFFFFF when
+  // the insert failed.
+  std::uint32_t InsertPicture(KKey image);
+  std::uint32_t InsertTextureAndMaterial(const char* definition, KKey image);
+  // Whether an environment texture below the root maps the image of that name.
+  bool FindEnvironmentTexture(const char* imageName);
+  // The texture mapping of the segment on top of the key path: whether its net diffuse texture
+  // is mapped by object coordinates, and the inverse of its texture's "transform=" matrix.
+  void ReadTextureMapping(bool& objectTexture, float textureTransform[16]);
 
  private:
   struct TextureKeyHash {

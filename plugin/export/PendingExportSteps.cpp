@@ -1,5 +1,5 @@
-// Steps of the geometry, tessellation, graphics, PMI and view export that the walk already
-// calls. Until they are built they add nothing: no part definition, markup, view or graphics.
+// Steps of the PMI and view export that the walk already
+// calls. Until they are built they add nothing: no markup or view.
 #include "ExportContext.h"
 
 void ExportContext::CollectPmiMarkups(KKey, std::vector<QMXEntity*>&) {}
@@ -11,5 +11,3 @@ QMXEntity* ExportContext::CreatePmiMarkup(KKey) { return nullptr; }
 QMXEntity* ExportContext::CreateAnnotationMarkup(KKey) { return nullptr; }
 
 QMXEntity* ExportContext::CreateTextMarkup(KKey) { return nullptr; }
-
-void ExportContext::CreateGraphics(QMXEntity*, KKey, bool, bool, const char*) {}

@@ -1,13 +1,16 @@
 // The kit's command-line host: loads an I/O plug-in through the I/O manager, then lists what it
 // registered, imports a file under a new segment and prints the tree, or exports a file.
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "KIOUtilityQuarix.h"
 #include "vorlan.h"
 #include "vorlan_kit.h"
 #include "vorlan_testing.h"
@@ -81,15 +84,61 @@ int Import(KIOManager& manager, const std::string& file) {
   return kOk;
 }
 
+// Index of the user data at which the plug-in's import keeps each entity's own name: the bytes
+// "name" in memory order.
+constexpr long long kNameUserDataIndex = 0x656D616E;
+
+// Outputs whose writer takes a model file built from the tree beforehand.
+bool NeedsBuiltModel(const std::string& file) {
+  std::string extension = fs::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".iges" || extension == ".step" || extension == ".x_t" || extension == ".stl";
+}
+
+// Deletes a model file that BuildPRCModel handed over, through the CAD library that the
+// plug-in loaded (it is not loaded again here).
+void DeleteModelFile(void* modelFile) {
+  void* library = dlopen("QMXLIBS.dll", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return;
+  using Delete = int (*)(void*);
+  if (auto remove = reinterpret_cast<Delete>(dlsym(library, "QMXAsmModelFileDelete"))) remove(modelFile);
+  dlclose(library);
+}
+
 int Export(KIOManager& manager, const std::string& file) {
   std::wstring wide = win::Utf8ToWide(file);
-  if (manager.FindOutputHandlerForFile(wide.c_str()) == nullptr) {
+  KOutputHandler* handler = manager.FindOutputHandlerForFile(wide.c_str());
+  if (handler == nullptr) {
     std::fprintf(stderr, "kitio: no output handler for %s\n", file.c_str());
     return kNoHandler;
   }
   KKey root = KC_Open_Segment("/model");
   KC_Close_Segment();
-  KFileIOResult result = manager.ExportFile(wide.c_str(), root, nullptr);
+  // Names survive the round trip: the export takes them from where the import wrote them.
+  KOutputHandlerOptions options;
+  options.m_nameFromUserData = true;
+  options.m_nameUserDataIndex = kNameUserDataIndex;
+  void* modelFile = nullptr;
+  if (NeedsBuiltModel(file)) {
+    if (std::strcmp(handler->GetOutputName(), "KIOUtilityQuarix") != 0) {
+      std::fprintf(stderr, "kitio: export failed: the handler for %s cannot build a model file from the tree\n",
+                   file.c_str());
+      return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
+    }
+    modelFile = static_cast<KIOUtilityQuarix*>(handler)->BuildPRCModel(&options, root);
+    if (modelFile == nullptr) {
+      std::fprintf(stderr, "kitio: export failed: no model file could be built from the tree for %s\n", file.c_str());
+      return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
+    }
+    options.m_modelFileToWrite = modelFile;
+  }
+  KFileIOResult result = manager.ExportFile(wide.c_str(), root, &options);
+  if (modelFile != nullptr) DeleteModelFile(modelFile);
+  if (result == KFileIOResult::Failure) {
+    std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
+                 static_cast<int>(result));
+    return kRequestFailed + static_cast<int>(result);
+  }
   if (result != KFileIOResult::Success) return Failed(result, "export");
   std::printf("wrote %s\n", file.c_str());
   return kOk;

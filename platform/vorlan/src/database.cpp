@@ -140,6 +140,8 @@ void Database::Reset() {
     m_nextKey = 1;
     openStack.clear();
     searches.clear();
+    textures.clear();
+    textureSearch.clear();
     m_calls.clear();
     m_errors.clear();
 }

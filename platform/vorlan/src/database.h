@@ -22,6 +22,9 @@ class Database;
 struct Item {
     KKey key = -1;
     KKey owner = -1;
+    // Colour items of the item itself: a segment's colour attribute, or the local colour of a
+    // geometry set while it is open (materials.cpp).
+    OptionList color;
     virtual ~Item() = default;
     virtual const char* TypeWord() const = 0;
     // The segment an include leads to; -1 for everything else.
@@ -45,8 +48,7 @@ struct Segment : Item {
     std::optional<std::string> handedness;
     std::optional<std::array<float, 16>> modellingMatrix;
     std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
-    // Colours, line styles and textures (materials.cpp).
-    OptionList color;
+    // Line styles and textures (materials.cpp); the colour is the item's own.
     std::map<std::string, std::string> lineStyles;
     std::optional<std::string> linePattern;
     std::optional<std::string> pbrMaterial;
@@ -102,6 +104,10 @@ public:
 
     std::vector<KKey> openStack;
     std::vector<Search> searches;
+    // Textures defined for the whole database (KC_Define_Texture), by name.
+    std::map<std::string, std::string> textures;
+    // Names that the running texture search hands out (KC_Begin_..._Texture_Search).
+    std::vector<std::string> textureSearch;
 
     const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
@@ -118,6 +124,9 @@ private:
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
 void DumpMaterials(const Segment& s, std::string& out, int depth);
+
+// The geometry opened with KC_Open_Geometry, or -1 (geometry_queries.cpp).
+KKey OpenGeometryKey();
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

@@ -52,6 +52,8 @@ struct Shell : Item {
         int faceCount = 0;
         for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++faceCount;
         Line(out, depth, "shell " + std::to_string(PointCount()) + " points " + std::to_string(faceCount) + " faces");
+        for (const OptionItem& item : color.Items())
+            Line(out, depth + 1, "color \"" + item.name + "\" = \"" + item.value + "\"");
         for (int v = 0; v < PointCount(); ++v) {
             std::string text = "vertex " + Numbers(&points[3 * v], 3);
             if (!normals.empty()) text += " normal " + Numbers(&normals[3 * v], 3);

@@ -34,6 +34,11 @@ struct OpenGeometry {
 };
 OpenGeometry g_open;
 
+}  // namespace
+
+KKey OpenGeometryKey() { return g_open.key; }
+
+namespace {
 template <class T>
 T* Find(KKey key, const char* caller, const char* what) {
     Database& db = Database::Get();
