@@ -269,7 +269,7 @@ std::uint32_t ExportContext::InsertPicture(KKey image) {
 }
 
 bool ExportContext::FindEnvironmentTexture(const char* imageName) {
-  if (imageName == nullptr || imageName[0] == '\0') return false;
+  if (imageName == nullptr || imageName[0] == '\0' || rootKey == -1) return false;
   std::vector<KKey> segments;
   KUtility::FindContents(rootKey, "segments", segments);
   for (KKey segment : segments) {
