@@ -138,6 +138,8 @@ void ExportContext::CreateGraphics(QMXEntity* entity, KKey key, bool inheritGrap
       }
     }
     if (style.m_isMaterial == 0) style.m_colorIndex = InsertRgbColor(colors.diffuse);
+    // Without a transparency the style is opaque: readers take the opacity byte as it stands.
+    style.m_opacity = 255;
     if (colors.transmission > 0) {
       const float t = std::fmin(colors.transmission, 1.0f);
       style.m_isTransparencyDefined = 1;

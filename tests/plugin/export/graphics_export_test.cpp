@@ -319,6 +319,7 @@ TEST_F(GraphicsExport, StylesCarryColourTransparencyAndBehaviour) {
   ASSERT_TRUE(untextured.has_value());
   EXPECT_EQ(untextured->m_isMaterial, 0);
   EXPECT_EQ(untextured->m_isTransparencyDefined, 0);
+  EXPECT_EQ(untextured->m_opacity, 255) << "opaque without a transparency";
   EXPECT_EQ(GlobalRecord(QMXGlobalGetGraphRgbColorData, untextured->m_colorIndex)->m_red, 1.0);
 }
 
