@@ -217,3 +217,64 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+QMXGlobalData TableCounts() {
+  QMXGlobal* global = nullptr;
+  QMXGlobalData data{};
+  data.m_size = sizeof data;
+  EXPECT_EQ(QMXGlobalGetPointer(&global), QMX_SUCCESS);
+  EXPECT_EQ(QMXGlobalGet(global, &data), QMX_SUCCESS);
+  const QMXGlobalData copy = data;
+  QMXGlobalGet(nullptr, &data);
+  return copy;
+}
+
+// The graphics tables travel with the file: a load puts them back (with the picture's bytes
+// and the material behind a texture application), they go with the loaded model's delete,
+// and a cut through them fails like any other damage.
+TEST_F(Container, GraphicsTablesTravelWithTheModelFile) {
+  QMXAsmModelFile* original = samples::MakeStyled();
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  ASSERT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  QMXStandInReset();
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  ASSERT_EQ(TableCounts().m_pictureCount, 0u);
+
+  QMXAsmModelFile* model = nullptr;
+  ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
+  EXPECT_EQ(TableCounts().m_pictureCount, 1u);
+  EXPECT_EQ(TableCounts().m_textureDefinitionCount, 1u);
+  QMXGraphPictureData picture{};
+  picture.m_size = sizeof picture;
+  ASSERT_EQ(QMXGlobalGetGraphPictureData(0, &picture), QMX_SUCCESS);
+  EXPECT_EQ(picture.m_format, 0);
+  ASSERT_GT(picture.m_byteCount, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture.m_bytes) + 1, 3), "PNG");
+  QMXGlobalGetGraphPictureData(0xFFFFFFFFu, &picture);
+  // Somewhere in the shared index space sits the texture application with its material.
+  uint32_t textured = 0;
+  for (uint32_t i = 0; i < 32; ++i)
+    if (QMXGlobalIsMaterialTexture(i)) ++textured;
+  EXPECT_EQ(textured, 1u);
+  QMXEntity* material = nullptr;
+  EXPECT_EQ(QMXMiscPointerFromIndexGet(1, QMX_TYPE_GRAPH_MATERIAL, &material), QMX_SUCCESS);
+
+  // Saved again, the file is the same.
+  ASSERT_EQ(QMXStandInSaveModelFile(model, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_ + ".2"), Read(path_));
+  ASSERT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+  EXPECT_EQ(TableCounts().m_pictureCount, 0u) << "the tables went with their model file";
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+
+  const std::string bytes = Read(path_);
+  for (size_t cut = bytes.size() - 400; cut < bytes.size(); ++cut) {
+    Write(path_, bytes.substr(0, cut));
+    model = nullptr;
+    ASSERT_EQ(Load(path_, &model), QMX_BAD_FILE) << "cut at " << cut;
+    ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "cut at " << cut;
+  }
+}
+
+}  // namespace
