@@ -21,6 +21,8 @@ class KBaseView;
 class BREP_Topology;
 namespace PMI {
 class Entity;
+class Polyline;
+class Polygon;
 }
 
 // Lowest transparency that the material import keeps; read from the target segment's user
@@ -140,12 +142,55 @@ class KFolvoQuarixImporter {
   // Texture maps of the chain of texture applications that starts at `first`.
   void CollectTextureMaps(std::uint32_t first, struct PbrMaterialSettings& settings);
 
-  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
-  void ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  // ---- PMI annotations and markups (PmiImport.cpp) ----
+  // A "_pmi" segment below the open segment with the markups of the annotations; nothing for
+  // count 0.
   void ImportPmi(const QMXEntity* const* annotations, std::uint32_t count);
+  // The markup of an annotation item, or the items of an annotation set, below the open segment.
+  void ImportAnnotationEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes);
+  // An "Annotation %05d" segment below the open segment with the markups of the annotation
+  // (item, set or reference).
+  void ImportAnnotation(const QMXEntity* entity);
+  // A "Markup %05d" segment below the open segment; `data` (may be null) gives its visibility,
+  // `key` (may be null) receives the segment's key.
+  void ImportMarkup(const QMXMkpMarkup* markup, const QMXMiscCascadedAttributesData* data, KKey* key);
+  // The leader's graphics appended to the two lists; its texts are dropped.
+  void ImportMarkupLeaders(const QMXMkpLeader* leader, std::vector<PMI::Polyline>& lines,
+                           std::vector<PMI::Polygon>& polygons);
+  // Connects the kit keys of the faces that a markup's linked items name to the markup.
+  void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
+  // Annotation sets that the PMI import is inside of, so that a set that contains itself is
+  // walked once.
+  std::set<std::pair<int, const void*>> m_annotationsActive;
+
+  // ---- views, cameras, cutting planes and styles (ViewImport.cpp) ----
+  // View segment, styles and markup layer of each view, in order, below the part or occurrence
+  // segment of the key (which is open).
   void ImportViews(KKey key, const QMXEntity* const* views, std::uint32_t count);
   void ImportView(const QMXEntity* view, KKey key);
+  void BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key, std::uint16_t behaviour);
+  void LinkViewAnnotation(const QMXEntity* annotation, const char* condition, bool isDefault);
+  void ApplyLinkedItemStyles(const QMXMkpViewData& record, const char* name);
+  void CreateViewMarkupLayer(const QMXEntity* view, const QMXMkpViewData& record, KKey key, const char* name);
+  // 0 when the camera option was written, 1 when none.
+  int SetCameraFromView(const QMXEntity* camera, KKey key, KKey layer);
+  // Called with the layer open.
+  void SetCameraFromAnnotationPlane(KKey key, const QMXMkpViewData& record, const char* name, KKey layer);
+  // 0 done, -1 without a plane.
+  int ImportCuttingPlane(KKey key, const QMXEntity* plane, const char* condition);
+  // Default display of the markups of the "_pmi" segment below the key.
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  // The layer that the viewer opens first; 0 done, -1 without a view or markup manager.
+  int ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
+  // 0 when the camera option was written, 1 for an empty segment.
+  int ComputeDefaultCamera(KKey key, KKey layer);
+  // The first drawing sheet below the occurrence, or null.
+  static const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  // The two shared style segments of "?Style Library/reset_style", made on first use.
+  KKey DefaultDisplayStyle();
+  KKey HideAllStyle();
+
+  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
   void ImportDrawingModel(const QMXDrawingModel* model, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
 
   // An item translation recorded in single precision, for the re-centring after the walk.

@@ -1,10 +1,5 @@
-// Steps of the import that later work fills in: default views, PMI, views and view styles.
-// Until then each leaves the tree as it is.
+// Steps of the import that later work fills in: 2D drawings. Until then each leaves the tree
+// as it is.
 #include "KFolvoQuarixImporter.h"
 
-void KFolvoQuarixImporter::ImportDefaultView(const QMXAsmProductOccurrence*, KKey) {}
-void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const*, std::uint32_t) {}
-void KFolvoQuarixImporter::ImportViews(KKey, const QMXEntity* const*, std::uint32_t) {}
-void KFolvoQuarixImporter::ImportView(const QMXEntity*, KKey) {}
-void KFolvoQuarixImporter::ApplyViewStyles(KKey, const QMXEntity* const*, std::uint32_t) {}
 void KFolvoQuarixImporter::ImportDrawingModel(const QMXDrawingModel*, std::uint32_t, QMXMiscCascadedAttributes*) {}

@@ -233,18 +233,18 @@
   TYPED(QMXMiscPointerFromIndexGet) \
   UNTYPED(QMXMiscRootBaseInsertAttribute) \
   TYPED(QMXMkpLeaderGet) \
-  UNTYPED(QMXMkpLeaderCreate) \
+  TYPED(QMXMkpLeaderCreate) \
   TYPED(QMXMkpAnnotationItemGet) \
   TYPED(QMXMkpAnnotationItemCreate) \
   TYPED(QMXMkpAnnotationSetGet) \
-  UNTYPED(QMXMkpAnnotationSetCreate) \
+  TYPED(QMXMkpAnnotationSetCreate) \
   TYPED(QMXMkpAnnotationReferenceGet) \
-  UNTYPED(QMXMkpAnnotationReferenceCreate) \
+  TYPED(QMXMkpAnnotationReferenceCreate) \
   TYPED(QMXMkpViewGet) \
   TYPED(QMXMkpViewCreate) \
   UNTYPED(QMXMkpViewGetFlags) \
   TYPED(QMXMiscMarkupLinkedItemGet) \
-  UNTYPED(QMXMiscMarkupLinkedItemCreate) \
+  TYPED(QMXMiscMarkupLinkedItemCreate) \
   TYPED(QMXMkpMarkupGet) \
   TYPED(QMXMkpMarkupCreate) \
   UNTYPED(QMXMkpLinkForMarkupReferenceGet) \
@@ -325,11 +325,11 @@
   TYPED(QMXMiscCartesianTransformationCreate) \
   TYPED(QMXMiscEntityReferenceGet) \
   TYPED(QMXMiscEntityReferenceCreate) \
-  UNTYPED(QMXMiscEntityReferenceSet) \
+  TYPED(QMXMiscEntityReferenceSet) \
   TYPED(QMXMiscReferenceOnTopologyGet) \
   UNTYPED(QMXMiscReferenceOnTessGet) \
   UNTYPED(QMXMiscReferenceOnTessCreate) \
-  UNTYPED(QMXMiscReferenceOnTopologyCreate) \
+  TYPED(QMXMiscReferenceOnTopologyCreate) \
   UNTYPED(QMXMiscReferenceOnCsysItemGet) \
   UNTYPED(QMXMiscReferenceOnCsysItemCreate) \
   UNTYPED(QMXMiscUTF8ToUnicode) \

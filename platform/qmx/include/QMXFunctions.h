@@ -97,6 +97,11 @@ QMX_API QMXStatus QMXMiscCascadedAttributesPush(QMXMiscCascadedAttributes* attri
 QMX_API QMXStatus QMXMiscCascadedAttributesPushTessFace(QMXMiscCascadedAttributes* attributes, const QMXRiRepresentationItem* item, const QMXTessBase* tessellation, const QMXTessFaceData* face, uint32_t faceIndex, const QMXMiscCascadedAttributes* parent);
 QMX_API QMXStatus QMXMiscPointerFromIndexGet(uint32_t index, QMXTypeCode type, QMXEntity** entity);
 QMX_API QMXStatus QMXMkpLeaderGet(const QMXMkpLeader* entity, QMXMkpLeaderData* data);
+QMX_API QMXStatus QMXMkpLeaderCreate(const QMXMkpLeaderData* data, QMXMkpLeader** entity);
+QMX_API QMXStatus QMXMkpAnnotationSetCreate(const QMXMkpAnnotationSetData* data, QMXMkpAnnotationSet** entity);
+QMX_API QMXStatus QMXMkpAnnotationReferenceCreate(const QMXMkpAnnotationReferenceData* data, QMXMkpAnnotationReference** entity);
+QMX_API QMXStatus QMXMiscMarkupLinkedItemCreate(const QMXMiscMarkupLinkedItemData* data, QMXMiscMarkupLinkedItem** entity);
+QMX_API QMXStatus QMXMiscReferenceOnTopologyCreate(const QMXMiscReferenceOnTopologyData* data, QMXMiscReferenceOnTopology** entity);
 QMX_API QMXStatus QMXMkpAnnotationItemGet(const QMXMkpAnnotationItem* entity, QMXMkpAnnotationItemData* data);
 QMX_API QMXStatus QMXMkpAnnotationItemCreate(const QMXMkpAnnotationItemData* data, QMXMkpAnnotationItem** entity);
 QMX_API QMXStatus QMXMkpAnnotationSetGet(const QMXMkpAnnotationSet* entity, QMXMkpAnnotationSetData* data);
@@ -196,6 +201,7 @@ QMX_API QMXStatus QMXTopoEdgeCreate(const QMXTopoEdgeData* data, QMXTopoEdge** e
 QMX_API QMXStatus QMXTopoWireEdgeGet(const QMXTopoWireEdge* entity, QMXTopoWireEdgeData* data);
 QMX_API QMXStatus QMXTopoUniqueVertexCreate(const QMXTopoUniqueVertexData* data, QMXTopoUniqueVertex** entity);
 QMX_API QMXStatus QMXTopoMultipleVertexCreate(const QMXTopoMultipleVertexData* data, QMXTopoMultipleVertex** entity);
+QMX_API QMXStatus QMXMiscEntityReferenceSet(QMXMiscEntityReference* entity, const QMXMiscEntityReferenceData* data);
 
 #define QMX_DECLARE_UNTYPED(name) QMX_API QMXStatus name(...);
 QMX_FOR_EACH_UNTYPED_FUNCTION(QMX_DECLARE_UNTYPED)

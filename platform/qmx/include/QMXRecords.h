@@ -172,7 +172,6 @@ QMX_SIZED_RECORD(QMXDrawingVerticesData, 16);
 QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
 QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
-QMX_SIZED_RECORD(QMXMkpMarkupData, 48);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 
 #include "QMXRecordsGraphics.h"
@@ -182,3 +181,5 @@ QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 #include "QMXRecordsLoad.h"
 #include "QMXRecordsExport.h"
 #include "QMXRecordsMarkup.h"
+#include "QMXRecordsAnnotation.h"
+#include "QMXRecordsView.h"

@@ -124,12 +124,17 @@ struct QMXRootBaseData {
   uint32_t m_attributeCount;       // 4
   QMXMiscAttribute** m_attributes; // 8
   char* m_name;                    // 16: UTF-8, may be null
-  uint8_t m_reserved1[24];         // 24
+  uint32_t m_identifier;           // 24: first identifier, 0 for none
+  uint8_t m_reserved1[12];         // 28
+  uint32_t m_persistentIdentifier; // 40: second identifier, 0 for none
+  uint8_t m_reserved2[4];          // 44
 };
 QMX_STATIC_ASSERT(sizeof(struct QMXRootBaseData) == 48, "root base record");
 QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_attributeCount) == 4, "attribute count");
 QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_attributes) == 8, "attributes");
 QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_name) == 16, "name");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_identifier) == 24, "first identifier");
+QMX_STATIC_ASSERT(offsetof(struct QMXRootBaseData, m_persistentIdentifier) == 40, "second identifier");
 
 // The graphics of an entity that can carry them.
 struct QMXRootBaseWithGraphicsData {
@@ -160,10 +165,11 @@ struct QMXMiscEntityReferenceData {
   uint16_t m_size;             // 0: 24
   uint8_t m_reserved0[6];      // 2
   QMXEntity* m_entity;         // 8: the referenced entity
-  uint8_t m_reserved1[8];      // 16
+  QMXRiCoordinateSystem* m_coordinateSystem;  // 16: may be null; moves the entity
 };
 QMX_STATIC_ASSERT(sizeof(struct QMXMiscEntityReferenceData) == 24, "entity reference record");
 QMX_STATIC_ASSERT(offsetof(struct QMXMiscEntityReferenceData, m_entity) == 8, "referenced");
+QMX_STATIC_ASSERT(offsetof(struct QMXMiscEntityReferenceData, m_coordinateSystem) == 16, "reference csys");
 
 // What a cascaded-attributes object resolved for its entity: whether it is shown and the
 // style that applies to it (its own, else its parent's).

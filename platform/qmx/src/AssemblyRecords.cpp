@@ -158,10 +158,18 @@ template <>
 struct RecordTraits<QMXMiscEntityReferenceData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_MISC_ENTITY_REFERENCE;
   // The referenced entity belongs to the tree below the occurrence, not to the reference.
-  static QMXStatus check(const QMXMiscEntityReferenceData& r) { return checkHandle(r.m_entity, kAnyType); }
+  static QMXStatus check(const QMXMiscEntityReferenceData& r) {
+    return firstFailure({checkHandle(r.m_entity, kAnyType),
+                         checkHandle(r.m_coordinateSystem, QMX_TYPE_RI_COORDINATE_SYSTEM)});
+  }
+  // The coordinate system belongs to the reference.
+  static void references(const QMXMiscEntityReferenceData& r, std::vector<const void*>& out) {
+    appendHandle(r.m_coordinateSystem, out);
+  }
   template <class V>
   static void fields(V& v, QMXMiscEntityReferenceData& r) {
     v.entity(r.m_entity);
+    v.entity(r.m_coordinateSystem);
   }
 };
 
@@ -236,6 +244,13 @@ extern "C" QMXStatus QMXMiscEntityReferenceGet(const QMXMiscEntityReference* ent
                                                QMXMiscEntityReferenceData* data) {
   QMX_ENTER();
   return qmx::getRecord(entity, data);
+}
+
+// Entity references and linked items (which are references too) take a new reference record.
+extern "C" QMXStatus QMXMiscEntityReferenceSet(QMXMiscEntityReference* entity,
+                                               const QMXMiscEntityReferenceData* data) {
+  QMX_ENTER();
+  return qmx::setRecord(entity, data);
 }
 
 extern "C" QMXStatus QMXMiscEntityReferenceCreate(const QMXMiscEntityReferenceData* data,

@@ -37,6 +37,7 @@ const std::vector<RecordKind>& recordKinds() {
     addHolderKinds(all);
     addAttributeKinds(all);
     addTopologyKinds(all);
+    addViewKinds(all);
     return all;
   }();
   return kinds;

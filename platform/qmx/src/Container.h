@@ -305,6 +305,7 @@ void addTessellationKinds(std::vector<RecordKind>& kinds);
 void addHolderKinds(std::vector<RecordKind>& kinds);
 void addAttributeKinds(std::vector<RecordKind>& kinds);
 void addTopologyKinds(std::vector<RecordKind>& kinds);
+void addViewKinds(std::vector<RecordKind>& kinds);
 
 // The graphics tables as the container keeps them (GraphicsRecords.cpp).
 struct GraphicsTables;

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <typeindex>
 
+#include "AnnotationRecords.h"
 #include "Container.h"
 #include "Entry.h"
 #include "HoldersRecords.h"
@@ -39,9 +40,11 @@ namespace qmx {
 
 void addGraphicsKinds(std::vector<RecordKind>& kinds);  // GraphicsRecords.cpp
 void addMarkupKinds(std::vector<RecordKind>& kinds);    // MarkupRecords.cpp
+void addAnnotationKinds(std::vector<RecordKind>& kinds);  // AnnotationRecords.cpp
 void addHolderKinds(std::vector<RecordKind>& kinds) {
   addGraphicsKinds(kinds);
   addMarkupKinds(kinds);
+  addAnnotationKinds(kinds);
 #define QMX_HOLDER_KIND(Name, ...) kinds.push_back(recordKind<QMX##Name##Data>(#Name));
   QMX_FOR_EACH_CREATED_RECORD(QMX_HOLDER_KIND)
   QMX_FOR_EACH_READ_ONLY_RECORD(QMX_HOLDER_KIND)
@@ -77,5 +80,11 @@ extern "C" QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode typ
   QMX_FOR_EACH_CREATED_RECORD(QMX_CREATE_BY_NAME)
   QMX_FOR_EACH_READ_ONLY_RECORD(QMX_CREATE_BY_NAME)
 #undef QMX_CREATE_BY_NAME
+#define QMX_CREATE_ANNOTATION_BY_NAME(Name) QMX_CREATE_BY_NAME(Name)
+#define QMX_CREATE_BY_NAME(Name) \
+  if (name == "QMX" #Name "Get") return qmx::makeEntityOf<QMX##Name##Data>(type, record, entity);
+  QMX_FOR_EACH_ANNOTATION_RECORD(QMX_CREATE_ANNOTATION_BY_NAME)
+#undef QMX_CREATE_BY_NAME
+#undef QMX_CREATE_ANNOTATION_BY_NAME
   return QMX_BAD_ARGUMENT;
 }

@@ -10,3 +10,5 @@
 #include "vorlan_includes.h"
 #include "vorlan_geometry.h"
 #include "vorlan_path.h"
+#include "vorlan_styles.h"
+#include "vorlan_compute.h"

@@ -83,8 +83,3 @@ KC_API void KC_End_Texture_Search(void);
 // when no colour is set; a texture name goes to texture (empty when none); options are empty.
 KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture,
                                    char* options);
-
-// The `offset`-th field (from 0) of the text split at any of the delimiter characters, blanks
-// trimmed, into a buffer of `room` bytes; false with an empty token when there is no such field
-// or it does not fit.
-KC_API bool KC_Parse_String(const char* text, const char* delimiter, int offset, char* token, int room);

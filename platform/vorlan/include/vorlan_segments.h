@@ -38,3 +38,7 @@ KC_API void KC_Show_Segment_Name_Length(KKey key, int* length);
 // left as it is.
 KC_API void KC_Optimize_Segment_Tree_By_Key(KKey key, const char* options);
 KC_API void KC_Optimize_Segment_Tree(const char* segment, const char* options);
+
+// Field `field` of the text split at each of the delimiter characters (-1 the last, -2 the
+// one before); false (empty result) when there is no such field or it does not fit in `room`.
+KC_API bool KC_Parse_String(const char* text, const char* delimiter, int field, char* result, int room);

@@ -214,6 +214,8 @@ Segment* Database::Resolve(std::string_view path, bool create, const char* calle
         at = &Root();
         rest.remove_prefix(1);
         if (Trim(rest).empty()) return at;
+    } else if (!rest.empty() && rest.front() == '?') {
+        at = &Root();  // "?Style Library" and the like live at the root
     } else {
         at = openStack.empty() ? &Root() : FindSegment(openStack.back());
         if (!at) {

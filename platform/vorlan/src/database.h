@@ -4,6 +4,7 @@
 
 #include "option_list.h"
 #include "vorlan_base.h"
+#include "vorlan_pmi.h"
 #include "vorlan_testing.h"
 
 #include <array>
@@ -55,6 +56,8 @@ struct Segment : Item {
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
+    // PMI graphics and texts of a markup segment (pmi.cpp).
+    std::optional<pmi::Content> pmi;
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -127,6 +130,9 @@ void DumpMaterials(const Segment& s, std::string& out, int depth);
 
 // The geometry opened with KC_Open_Geometry, or -1 (geometry_queries.cpp).
 KKey OpenGeometryKey();
+
+// Dump lines of a segment's PMI content (pmi.cpp).
+void DumpPmi(const Segment& s, std::string& out, int depth);
 
 // Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
 void CopyOut(const std::string& text, char* buffer);

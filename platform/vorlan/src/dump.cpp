@@ -84,6 +84,7 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         std::snprintf(head, sizeof head, "user data 0x%llx ", static_cast<unsigned long long>(index));
         Line(out, inner, head + Escaped(bytes.data(), bytes.size()));
     }
+    DumpPmi(*this, out, inner);
     for (KKey key : contents)
         if (const Item* item = db.FindItem(key)) item->Dump(db, out, inner);
 }

@@ -218,29 +218,3 @@ KC_API void KC_Set_Texture_Matrix(const float matrix[16]) {
     for (int i = 0; i < 16; ++i) m[i] = matrix[i];
     s->textureMatrix = m;
 }
-
-KC_API bool KC_Compute_Matrix_Inverse(const float matrix[16], float out[16]) {
-    if (!matrix || !out) return false;
-    // Gauss-Jordan elimination with partial pivoting, in double precision.
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? matrix[r * 4 + c] : (c - 4 == r ? 1.0 : 0.0);
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        if (std::fabs(a[pivot][col]) < 1e-12) return false;
-        if (pivot != col)
-            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
-        const double scale = a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] /= scale;
-        for (int r = 0; r < 4; ++r) {
-            if (r == col) continue;
-            const double factor = a[r][col];
-            for (int c = 0; c < 8; ++c) a[r][c] -= factor * a[col][c];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[r * 4 + c] = static_cast<float>(a[r][c + 4]);
-    return true;
-}

@@ -109,3 +109,46 @@ KC_API void KC_End_Contents_Search(void) {
     }
     db.searches.pop_back();
 }
+
+KC_API void KC_Begin_Segment_Search(const char* pattern) {
+    Database& db = Database::Get();
+    db.searches.emplace_back();
+    vorlan::Search& search = db.searches.back();
+    const std::string_view wanted = vorlan::Trim(pattern ? pattern : "");
+    Segment* open = db.OpenSegment("KC_Begin_Segment_Search");
+    if (!open) return;
+    if (wanted != "*" && wanted != "...") {
+        db.Error("KC_Begin_Segment_Search: unknown pattern");
+        return;
+    }
+    // Preorder below the open segment; with "*" only its children.
+    std::vector<KKey> stack(open->contents.rbegin(), open->contents.rend());
+    while (!stack.empty()) {
+        const KKey key = stack.back();
+        stack.pop_back();
+        Segment* s = db.FindSegment(key);
+        if (!s) continue;
+        search.found.emplace_back("segment", key);
+        if (wanted == "...") stack.insert(stack.end(), s->contents.rbegin(), s->contents.rend());
+    }
+}
+
+KC_API bool KC_Find_Segment(char* segment, int room) {
+    Database& db = Database::Get();
+    if (db.searches.empty()) {
+        db.Error("KC_Find_Segment: no search has begun");
+        return false;
+    }
+    vorlan::Search& search = db.searches.back();
+    while (search.next < search.found.size()) {
+        const KKey found = search.found[search.next++].second;
+        if (!db.FindSegment(found)) continue;
+        const std::string name = db.PathName(found);
+        if (segment == nullptr || room <= 0 || name.size() >= static_cast<size_t>(room)) continue;
+        vorlan::CopyOut(name, segment);
+        return true;
+    }
+    return false;
+}
+
+KC_API void KC_End_Segment_Search(void) { KC_End_Contents_Search(); }

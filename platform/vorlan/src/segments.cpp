@@ -3,6 +3,7 @@
 #include "vorlan_segments.h"
 
 #include <string>
+#include <vector>
 
 using vorlan::Database;
 using vorlan::Segment;
@@ -125,4 +126,22 @@ KC_API void KC_Optimize_Segment_Tree(const char* segment, const char* options) {
     Database& db = Database::Get();
     Segment* s = db.Resolve(Safe(segment), false, "KC_Optimize_Segment_Tree");
     db.Record("KC_Optimize_Segment_Tree", s ? s->key : -1, Safe(options));
+}
+
+KC_API bool KC_Parse_String(const char* text, const char* delimiter, int field, char* result, int room) {
+    if (result != nullptr && room > 0) result[0] = '\0';
+    const std::string_view all = text ? text : "", marks = delimiter ? delimiter : "";
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t i = 0; i <= all.size(); ++i)
+        if (i == all.size() || marks.find(all[i]) != std::string_view::npos) {
+            fields.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    const long long index = field < 0 ? static_cast<long long>(fields.size()) + field : field;
+    if (index < 0 || index >= static_cast<long long>(fields.size())) return false;
+    const std::string_view chosen = fields[static_cast<size_t>(index)];
+    if (result == nullptr || room <= 0 || chosen.size() >= static_cast<size_t>(room)) return false;
+    vorlan::CopyOut(std::string(chosen), result);
+    return true;
 }

@@ -1,5 +1,6 @@
 // Relative transformations and bounding queries.
 #include "database.h"
+#include "vorlan_compute.h"
 #include "vorlan_space.h"
 
 #include <algorithm>
@@ -64,10 +65,70 @@ void Collect(const Database& db, KKey key, const Matrix& toOwner, std::vector<Po
     path.erase(key);
 }
 
+// Points of the subtree under the key in the coordinates of its owner; false (with an error)
+// for an unknown key.
+bool SubtreePoints(KKey key, const char* caller, std::vector<Point>& points) {
+    Database& db = Database::Get();
+    if (db.FindSegment(key) == nullptr) {
+        db.Error(std::string(caller) + ": unknown key");
+        return false;
+    }
+    std::set<KKey> path;
+    Collect(db, key, kIdentity, points, path);
+    return true;
+}
+
+bool Box(const std::vector<Point>& points, Point& low, Point& high) {
+    if (points.empty()) return false;
+    low = points[0];
+    high = points[0];
+    for (const Point& p : points)
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], p[c]);
+            high[c] = std::max(high[c], p[c]);
+        }
+    return true;
+}
+
+bool Cuboid(KKey key, const char* caller, float min[3], float max[3]) {
+    std::vector<Point> points;
+    Point low{}, high{};
+    if (!SubtreePoints(key, caller, points) || !Box(points, low, high)) return false;
+    for (int c = 0; c < 3; ++c) {
+        if (min != nullptr) min[c] = static_cast<float>(low[c]);
+        if (max != nullptr) max[c] = static_cast<float>(high[c]);
+    }
+    return true;
+}
+
+KKey ResolveKey(const char* segment, const char* caller) {
+    Segment* s = Database::Get().Resolve(segment != nullptr ? segment : "", false, caller);
+    return s != nullptr ? s->key : -1;
+}
+
 }  // namespace
 }  // namespace vorlan
 
 using namespace vorlan;
+
+KC_API bool KC_Compute_Circumcuboid(const char* segment, float min[3], float max[3]) {
+    const KKey key = ResolveKey(segment, "KC_Compute_Circumcuboid");
+    return key >= 0 && Cuboid(key, "KC_Compute_Circumcuboid", min, max);
+}
+
+KC_API bool KC_Compute_Circumcuboid_By_Key(KKey key, float min[3], float max[3]) {
+    return Cuboid(key, "KC_Compute_Circumcuboid_By_Key", min, max);
+}
+
+KC_API void KC_Compute_Circumsphere(const char* segment, float centre[3], float* radius) {
+    float c[3] = {0, 0, 0};
+    float r = -1.0f;
+    const KKey key = ResolveKey(segment, "KC_Compute_Circumsphere");
+    if (key >= 0 && !KC_Filter_Circumsphere_By_Key(key, "", c, &r)) r = -1.0f;
+    if (centre != nullptr)
+        for (int i = 0; i < 3; ++i) centre[i] = c[i];
+    if (radius != nullptr) *radius = r;
+}
 
 KC_API bool KC_Filter_Circumsphere_By_Key(KKey key, const char*, float centre[3], float* radius) {
     Database& db = Database::Get();

@@ -156,16 +156,6 @@ void AnswerColor(const OptionItem* item, const std::string& channel, const std::
     if (value.hasRgb && rgb) std::memcpy(rgb, value.rgb, sizeof value.rgb);
 }
 
-bool FitsOut(const std::string& text, char* buffer, int room) {
-    if (!buffer || room <= 0) return false;
-    if (text.size() + 1 > static_cast<size_t>(room)) {
-        buffer[0] = '\0';
-        return false;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
-}
-
 }  // namespace
 
 KC_API KKey KC_Insert_Compressed_Image(double x, double y, double z, const char* format, int width, int height,
@@ -327,19 +317,4 @@ KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, 
     if (found == -1 && !source.empty()) found = ImageNamedIn(db, db.Root(), source, true);
     if (image) *image = found;
     return true;
-}
-
-KC_API bool KC_Parse_String(const char* text, const char* delimiter, int offset, char* token, int room) {
-    if (token && room > 0) token[0] = '\0';
-    if (!text || !delimiter || offset < 0) return false;
-    const std::string_view all(text);
-    size_t start = 0;
-    for (int field = 0;; ++field) {
-        const size_t end = all.find_first_of(delimiter, start);
-        if (field == offset)
-            return FitsOut(std::string(vorlan::Trim(all.substr(start, end == std::string_view::npos ? end : end - start))),
-                           token, room);
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
-    }
 }

@@ -8,6 +8,8 @@
 
 #include "vorlan_base.h"
 
+class KBaseView;
+
 class KIT_API KUtility {
 public:
     // Room, in wide characters with the terminating zero, of each buffer that
@@ -44,4 +46,13 @@ public:
     // (isTranslation) must also keep sub-centimetre steps, so their bound is lower.
     static bool IsSafeForSinglePrecision(double value, bool isTranslation = false);
     static bool IsSafeForSinglePrecision(int count, const double* values, bool isTranslation = false);
+
+    // The keys from the segment up through its owners, innermost first, to the view's scene
+    // segment (or the root when the segment lies outside the scene), at most `room` of them;
+    // answers their number (0 for an unknown key or no room).
+    static int CalculateKeyPath(KKey key, KBaseView* view, KKey* keys, int room);
+
+    // The value of one user option of the segment (quoting resolved) into a buffer of `room`
+    // bytes; false, with an empty buffer, when the segment has none or it does not fit.
+    static bool ShowOneUserOption(KKey segment, const char* which, char* value, std::size_t room);
 };

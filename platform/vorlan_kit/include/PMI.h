@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "KPoint.h"
+#include "KitExport.h"
+#include "vorlan_base.h"
 
 namespace PMI {
 
@@ -69,6 +71,8 @@ class String {
   String() = default;
   explicit String(const char* utf8) : m_text(utf8 != nullptr ? utf8 : "") {}
   const std::string& GetText() const { return m_text; }
+  // The text as wide characters (invalid UTF-8 bytes become U+FFFD).
+  KIT_API std::wstring WStr() const;
 
  private:
   std::string m_text;
@@ -127,6 +131,169 @@ class Options {
 
  private:
   bool m_parallelToScreen = false;
+};
+
+}  // namespace PMI
+
+namespace PMI {
+
+// Polylines of a feature control frame or of a note's box.
+class KIT_API Frame {
+ public:
+  void SetPolylines(unsigned int count, const Polyline* polylines);
+  unsigned int GetPolylineCount() const { return static_cast<unsigned int>(m_polylines.size()); }
+  // Copies at most `room` polylines; answers their number.
+  unsigned int GetPolylines(unsigned int room, Polyline* polylines) const;
+
+ private:
+  std::vector<Polyline> m_polylines;
+};
+
+// Filled polygons of a markup's drawing.
+class KIT_API Drawing {
+ public:
+  void SetPolygons(unsigned int count, const Polygon* polygons);
+  unsigned int GetPolygonCount() const { return static_cast<unsigned int>(m_polygons.size()); }
+  // Copies at most `room` polygons; answers their number.
+  unsigned int GetPolygons(unsigned int room, Polygon* polygons) const;
+
+ private:
+  std::vector<Polygon> m_polygons;
+};
+
+// The kit's PMI entity kinds, as GetType answers them.
+enum Type {
+  UnknownType = 0,
+  DatumType = 1,
+  DimensionType = 2,
+  FeatureControlFrameType = 3,
+  GenericType = 4,
+  NoteType = 5,
+  RoughnessType = 6,
+};
+
+// A PMI entity lives in a segment: constructing one on a segment key writes the kind as the
+// user option "pmi_type" and from then on every setter stores into the segment, every getter
+// reads from it. Objects are light handles; a copy refers to the same segment.
+class KIT_API Entity {
+ public:
+  Entity(const Entity& other) = default;
+  Entity& operator=(const Entity& other) = default;
+  virtual ~Entity();
+
+  // The kind it was made as; a copy keeps it.
+  virtual Type GetType() const { return m_type; }
+  KKey GetSegmentKey() const { return m_key; }
+
+  void SetLeaderLines(unsigned int count, const Polyline* lines);
+  unsigned int GetLeaderLineCount() const;
+  // Copies at most `room` lines; answers their number.
+  unsigned int GetLeaderLines(unsigned int room, Polyline* lines) const;
+  void SetLeaderSymbols(unsigned int count, const Polygon* symbols);
+  unsigned int GetLeaderSymbolCount() const;
+  unsigned int GetLeaderSymbols(unsigned int room, Polygon* symbols) const;
+
+  void SetFrame(const Frame& frame);
+  // False (and an empty frame) when none was set.
+  bool GetFrame(Frame& frame) const;
+  void SetDrawing(const Drawing& drawing);
+  bool GetDrawing(Drawing& drawing) const;
+
+  void SetDisplayParallelToScreen(bool on);
+  bool IsDisplayParallelToScreen() const;
+
+ protected:
+  // `pmiType` is the word written as "pmi_type".
+  Entity(KKey key, Type type, const char* pmiType);
+  // Texts and their attributes (one attributes object per string).
+  void SetTexts(unsigned int count, const String* strings, const TextAttributes* attributes);
+  unsigned int GetTextCount() const;
+  unsigned int GetTexts(unsigned int room, String* strings, TextAttributes* attributes) const;
+  // A number of the kind, kept in the segment's PMI content; `fallback` when it was not set.
+  void SetNumber(const char* name, int value);
+  int GetNumber(const char* name, int fallback) const;
+  // Writes "name=word" on the segment.
+  void SetOption(const char* name, const char* word);
+
+ private:
+  KKey m_key = -1;
+  Type m_type = UnknownType;
+};
+
+class KIT_API NoteEntity : public Entity {
+ public:
+  explicit NoteEntity(KKey key) : Entity(key, NoteType, "note") {}
+  void SetStrings(unsigned int count, const String* strings, const TextAttributes* attributes) {
+    SetTexts(count, strings, attributes);
+  }
+  unsigned int GetStringCount() const { return GetTextCount(); }
+  unsigned int GetStrings(unsigned int room, String* strings, TextAttributes* attributes) const {
+    return GetTexts(room, strings, attributes);
+  }
+};
+
+class KIT_API GenericEntity : public Entity {
+ public:
+  explicit GenericEntity(KKey key) : Entity(key, GenericType, "generic") {}
+  void SetStrings(unsigned int count, const String* strings, const TextAttributes* attributes) {
+    SetTexts(count, strings, attributes);
+  }
+  unsigned int GetStringCount() const { return GetTextCount(); }
+  unsigned int GetStrings(unsigned int room, String* strings, TextAttributes* attributes) const {
+    return GetTexts(room, strings, attributes);
+  }
+};
+
+// Dimension subtypes: 0 unknown, 1 angle, 2 chamfer, 3 diameter, 4 distance, 5 length,
+// 6 radius, 7 slope; written as "dimension_subtype" with those words.
+class KIT_API DimensionEntity : public Entity {
+ public:
+  explicit DimensionEntity(KKey key) : Entity(key, DimensionType, "dimension") {}
+  void SetDimensionType(int type) { SetNumber("dimension type", type); }
+  int GetDimensionType() const { return GetNumber("dimension type", 0); }
+  void SetDimensionSubType(int subtype);
+  int GetDimensionSubType() const { return GetNumber("dimension subtype", 0); }
+  void SetStrings(unsigned int count, const String* strings, const TextAttributes* attributes) {
+    SetTexts(count, strings, attributes);
+  }
+  unsigned int GetStringCount() const { return GetTextCount(); }
+  unsigned int GetStrings(unsigned int room, String* strings, TextAttributes* attributes) const {
+    return GetTexts(room, strings, attributes);
+  }
+};
+
+// Datum types: 0 unknown, 1 identifier, 2 target; written as "datum_subtype" "unknown",
+// "ident" or "target".
+class KIT_API DatumEntity : public Entity {
+ public:
+  explicit DatumEntity(KKey key) : Entity(key, DatumType, "datum") {}
+  void SetDatumType(int type);
+  int GetDatumType() const { return GetNumber("datum type", 0); }
+  void SetLabels(unsigned int count, const String* strings, const TextAttributes* attributes) {
+    SetTexts(count, strings, attributes);
+  }
+  unsigned int GetLabelCount() const { return GetTextCount(); }
+  unsigned int GetLabels(unsigned int room, String* strings, TextAttributes* attributes) const {
+    return GetTexts(room, strings, attributes);
+  }
+};
+
+class KIT_API RoughnessEntity : public Entity {
+ public:
+  explicit RoughnessEntity(KKey key) : Entity(key, RoughnessType, "roughness") {}
+  void SetObtentionType(int type) { SetNumber("obtention type", type); }
+  int GetObtentionType() const { return GetNumber("obtention type", 0); }
+  void SetApplicabilityType(int type) { SetNumber("applicability type", type); }
+  int GetApplicabilityType() const { return GetNumber("applicability type", 0); }
+  void SetModeType(int type) { SetNumber("mode type", type); }
+  int GetModeType() const { return GetNumber("mode type", 0); }
+  void SetFields(unsigned int count, const String* strings, const TextAttributes* attributes) {
+    SetTexts(count, strings, attributes);
+  }
+  unsigned int GetFieldCount() const { return GetTextCount(); }
+  unsigned int GetFields(unsigned int room, String* strings, TextAttributes* attributes) const {
+    return GetTexts(room, strings, attributes);
+  }
 };
 
 }  // namespace PMI

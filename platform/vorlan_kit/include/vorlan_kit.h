@@ -18,3 +18,5 @@
 #endif
 #include "KUserOptions.h"
 #include "KUtility.h"
+#include "KMarkupManager.h"
+#include "KBaseView.h"
