@@ -28,7 +28,9 @@ const char kUsageText[] =
     "Usage: kitio [--plugin PATH] COMMAND...\n"
     "Commands, run in order (each one at most once; stops at the first that fails):\n"
     "  types          list the file types the plug-in registered\n"
-    "  import FILE    import FILE under the segment /model and print the segment tree\n"
+    "  import FILE    import FILE under the segment /model with a view on /view, print the\n"
+    "                 segment tree, the view's markup layers with their options and the\n"
+    "                 style library\n"
     "  export FILE    export the tree under /model to FILE: what an import before it in the\n"
     "                 same run wrote, else an empty tree (e.g. kitio import in.prc export out.prc)\n"
     "  --help         show this text\n"
@@ -65,6 +67,56 @@ int ListTypes(KIOManager& manager) {
   return kOk;
 }
 
+// The view's markup layers in the order they were made, each with its user options; the current
+// one is marked.
+void PrintMarkupLayers(KMarkupManager& markup) {
+  if (markup.GetLayers().empty()) return;
+  std::printf("markup layers\n");
+  for (const KMarkupManager::Layer& layer : markup.GetLayers()) {
+    std::printf("  layer \"%s\"%s\n", layer.name.c_str(), layer.key == markup.GetCurrentLayer() ? " (current)" : "");
+    KC_Open_Segment_By_Key(layer.key);
+    int length = 0;
+    KC_Show_User_Options_Length(&length);
+    std::string options(static_cast<size_t>(length) + 1, '\0');
+    KC_Show_User_Options(options.data());
+    KC_Close_Segment();
+    options.resize(std::strlen(options.c_str()));
+    // One option a line: split at the top-level commas.
+    std::string item;
+    int depth = 0;
+    auto flush = [&] {
+      if (!item.empty()) std::printf("    %s\n", item.c_str());
+      item.clear();
+    };
+    for (size_t i = 0; i < options.size(); ++i) {
+      const char c = options[i];
+      // A backquote quotes the next character; one before a comma closes a quoted value.
+      if (c == '`' && i + 1 < options.size() && options[i + 1] != ',') {
+        item += c;
+        item += options[++i];
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ',' && depth == 0) flush();
+      else item += c;
+    }
+    flush();
+  }
+}
+
+// The style segments that conditional styles of the tree name, when the import made any.
+void PrintStyleLibrary() {
+  KC_Open_Segment("/");
+  KC_Begin_Segment_Search("*");
+  char name[4096];
+  bool found = false;
+  while (!found && KC_Find_Segment(name, sizeof name)) found = std::strcmp(name, "/?Style Library") == 0;
+  KC_End_Segment_Search();
+  KC_Close_Segment();
+  if (found) std::fputs(vorlan::testing::DumpTree(KC_Create_Segment("/?Style Library")).c_str(), stdout);
+}
+
 int Import(KIOManager& manager, const std::string& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
@@ -78,9 +130,15 @@ int Import(KIOManager& manager, const std::string& file) {
   }
   KKey target = KC_Open_Segment("/model");
   KC_Close_Segment();
-  KFileIOResult result = manager.ImportFile(wide.c_str(), target, nullptr);
+  // The import gets a view, as in a viewer, so that it makes markup layers and cameras.
+  KBaseView view(KC_Create_Segment("/view"));
+  KInputHandlerOptions options;
+  options.m_view = &view;
+  KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
   if (result != KFileIOResult::Success) return Failed(result, "import");
   std::fputs(vorlan::testing::DumpTree(target).c_str(), stdout);
+  PrintMarkupLayers(*view.GetMarkupManager());
+  PrintStyleLibrary();
   return kOk;
 }
 

@@ -4,7 +4,7 @@
 //
 // Layout (all numbers little-endian, no alignment):
 //   magic        8 bytes  "QMXCNTR\x1a"
-//   version      u32      1
+//   version      u32      2 (1 is still read: a file without graphics tables)
 //   entityCount  u32      number of entities; entity 0 is the model file, and no other is one
 //   types        entityCount * i32: the type code of each entity
 //   per entity, in index order:

@@ -44,6 +44,19 @@ TEST(Kitio, AssemblySampleImportsAsTheReviewedTree) {
   EXPECT_EQ(run.out, golden);
 }
 
+// Views: view segments marked as views, a cutting plane, conditional styles of linked items,
+// and the markup layers with their cameras, the default layer current.
+TEST(Kitio, AnnotatedSampleImportsWithViewsAndLayersAsTheReviewedTree) {
+  const KitioRun run = Kitio("import", Sample("annotated.prc"));
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string golden = ReadFile(std::string(KQ_KITIO_GOLDEN) + "/annotated.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(run.out, golden);
+  for (const char* expected : {"user option \"pmi_type\" = \"view\"", "cutting plane ", "conditional style ",
+                               "layer \"cad_default\" (current)", "K_SET_CAMERA="})
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
+}
+
 TEST(Kitio, StlSampleImportsWithAShell) {
   const KitioRun run = Kitio("import", Sample("bracket.stl"));
   EXPECT_EQ(run.exitCode, 0);

@@ -1,0 +1,207 @@
+// Builds views through the library's create functions: cameras, planes, scene display
+// parameters, linked items that move or hide an entity, and views of every kind.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QMXLIBS.h"
+#include "SampleModel.h"
+
+namespace samples {
+
+inline QMXMiscCartesianTransformationData Frame(Point origin, Point x, Point y) {
+  QMXMiscCartesianTransformationData data{};
+  data.m_size = sizeof data;
+  for (QMXVector3dData* v : {&data.m_origin, &data.m_xAxis, &data.m_yAxis, &data.m_scale}) v->m_size = sizeof *v;
+  data.m_origin = {sizeof(QMXVector3dData), {}, origin[0], origin[1], origin[2]};
+  data.m_xAxis = {sizeof(QMXVector3dData), {}, x[0], x[1], x[2]};
+  data.m_yAxis = {sizeof(QMXVector3dData), {}, y[0], y[1], y[2]};
+  data.m_scale = {sizeof(QMXVector3dData), {}, 1, 1, 1};
+  return data;
+}
+
+inline QMXSurfPlane* MakePlane(Point origin, Point x, Point y) {
+  QMXSurfPlaneData data{};
+  data.m_size = sizeof data;
+  data.m_transformation = Frame(origin, x, y);
+  data.m_parameterization.m_size = sizeof data.m_parameterization;
+  data.m_parameterization.m_domain.m_size = sizeof data.m_parameterization.m_domain;
+  data.m_parameterization.m_domain.m_min.m_size = sizeof(QMXVector2dData);
+  data.m_parameterization.m_domain.m_max.m_size = sizeof(QMXVector2dData);
+  QMXSurfPlane* plane = nullptr;
+  return QMXSurfPlaneCreate(&data, &plane) == QMX_SUCCESS ? plane : nullptr;
+}
+
+inline QMXGraphCamera* MakeCamera(bool orthographic, Point location, Point lookAt, Point up, double xFov, double yFov) {
+  QMXGraphCameraData data{};
+  data.m_size = sizeof data;
+  data.m_orthographic = orthographic ? 1 : 0;
+  data.m_location = {sizeof(QMXVector3dData), {}, location[0], location[1], location[2]};
+  data.m_lookAt = {sizeof(QMXVector3dData), {}, lookAt[0], lookAt[1], lookAt[2]};
+  data.m_up = {sizeof(QMXVector3dData), {}, up[0], up[1], up[2]};
+  data.m_xFov = xFov;
+  data.m_yFov = yFov;
+  QMXGraphCamera* camera = nullptr;
+  return QMXGraphCameraCreate(&data, &camera) == QMX_SUCCESS ? camera : nullptr;
+}
+
+inline QMXGraphSceneDisplayParameters* MakeScene(QMXGraphCamera* camera, std::vector<QMXSurfPlane*> planes) {
+  QMXGraphSceneDisplayParametersData data{};
+  data.m_size = sizeof data;
+  data.m_rotationCentre.m_size = sizeof data.m_rotationCentre;
+  data.m_camera = camera;
+  data.m_clippingPlaneCount = static_cast<uint32_t>(planes.size());
+  data.m_clippingPlanes = planes.data();
+  QMXGraphSceneDisplayParameters* scene = nullptr;
+  return QMXGraphSceneDisplayParametersCreate(&data, &scene) == QMX_SUCCESS ? scene : nullptr;
+}
+
+// Graphics with the behaviour bits on any entity that can carry them.
+inline void SetBehaviour(void* entity, uint16_t behaviour) {
+  QMXGraphicsData graphics{};
+  graphics.m_size = sizeof graphics;
+  graphics.m_layerIndex = graphics.m_styleIndex = 0xFFFF;
+  graphics.m_behaviour = behaviour;
+  QMXGraphics* made = nullptr;
+  if (QMXGraphicsCreate(&graphics, &made) != QMX_SUCCESS) return;
+  QMXRootBaseWithGraphicsData link{};
+  link.m_size = sizeof link;
+  link.m_graphics = made;
+  QMXRootBaseWithGraphicsSet(static_cast<QMXEntity*>(entity), &link);
+}
+
+// A linked item of the entity; with `offset` it moves the entity there, with `behaviour` it
+// shows (bit 0x0001) or hides it.
+inline QMXMiscMarkupLinkedItem* MakeLinkedItem(void* entity, const Point* offset, int behaviour) {
+  QMXMiscMarkupLinkedItemData data{};
+  data.m_size = sizeof data;
+  data.m_reference = static_cast<QMXEntity*>(entity);
+  QMXMiscMarkupLinkedItem* item = nullptr;
+  if (QMXMiscMarkupLinkedItemCreate(&data, &item) != QMX_SUCCESS) return nullptr;
+  if (offset != nullptr) {
+    QMXMiscCartesianTransformationData placement = Frame(*offset, {1, 0, 0}, {0, 1, 0});
+    QMXMiscCartesianTransformation* transformation = nullptr;
+    QMXMiscCartesianTransformationCreate(&placement, &transformation);
+    QMXRiCoordinateSystemData system{};
+    system.m_size = sizeof system;
+    system.m_transformation = static_cast<QMXEntity*>(transformation);
+    QMXRiCoordinateSystem* made = nullptr;
+    QMXRiCoordinateSystemCreate(&system, &made);
+    QMXMiscEntityReferenceData reference{};
+    reference.m_size = sizeof reference;
+    reference.m_entity = static_cast<QMXEntity*>(entity);
+    reference.m_coordinateSystem = made;
+    QMXMiscEntityReferenceSet(item, &reference);
+  }
+  if (behaviour >= 0) SetBehaviour(item, static_cast<uint16_t>(behaviour));
+  return item;
+}
+
+struct ViewSpec {
+  const char* m_name = nullptr;
+  uint32_t m_identifier = 0;
+  uint32_t m_persistentIdentifier = 0;
+  std::vector<QMXEntity*> m_annotations;
+  QMXSurfPlane* m_annotationPlane = nullptr;
+  QMXGraphSceneDisplayParameters* m_scene = nullptr;
+  bool m_annotationView = false;
+  bool m_defaultView = false;
+  std::vector<QMXMiscMarkupLinkedItem*> m_linkedItems;
+  int m_behaviour = -1;  // graphics behaviour bits; none without
+};
+
+inline QMXMkpView* MakeView(ViewSpec spec) {
+  QMXMkpViewData data{};
+  data.m_size = sizeof data;
+  data.m_annotationCount = static_cast<uint32_t>(spec.m_annotations.size());
+  data.m_annotations = spec.m_annotations.data();
+  data.m_annotationPlane = spec.m_annotationPlane;
+  data.m_displayParameters = spec.m_scene;
+  data.m_isAnnotationView = spec.m_annotationView ? 1 : 0;
+  data.m_isDefaultView = spec.m_defaultView ? 1 : 0;
+  data.m_linkedItemCount = static_cast<uint32_t>(spec.m_linkedItems.size());
+  data.m_linkedItems = spec.m_linkedItems.data();
+  QMXMkpView* view = nullptr;
+  if (QMXMkpViewCreate(&data, &view) != QMX_SUCCESS) return nullptr;
+  QMXRootBaseData base{};
+  base.m_size = sizeof base;
+  base.m_name = const_cast<char*>(spec.m_name);
+  base.m_identifier = spec.m_identifier;
+  base.m_persistentIdentifier = spec.m_persistentIdentifier;
+  QMXRootBaseSet(static_cast<QMXEntity*>(view), &base);
+  if (spec.m_behaviour >= 0) SetBehaviour(view, static_cast<uint16_t>(spec.m_behaviour));
+  return view;
+}
+
+// An annotation item of an empty markup (a note without drawing).
+inline QMXEntity* MakeAnnotationItem(const char* name) {
+  QMXMkpMarkupData markup{};
+  markup.m_size = sizeof markup;
+  markup.m_type = QMX_MARKUP_TEXT;
+  QMXMkpMarkup* made = nullptr;
+  if (QMXMkpMarkupCreate(&markup, &made) != QMX_SUCCESS) return nullptr;
+  SetName(made, name);
+  QMXMkpAnnotationItemData item{};
+  item.m_size = sizeof item;
+  item.m_markup = made;
+  QMXMkpAnnotationItem* annotation = nullptr;
+  if (QMXMkpAnnotationItemCreate(&item, &annotation) != QMX_SUCCESS) return nullptr;
+  SetName(annotation, name);
+  return static_cast<QMXEntity*>(annotation);
+}
+
+// The part's views for the annotated sample: a named view with a perspective camera, one
+// clipping plane, a moved and a hidden linked item and an annotation of its own; an annotation
+// view on a plane; an unnamed view; and the default view with an orthographic camera.
+inline std::vector<QMXMkpView*> MakeSampleViews(QMXRiRepresentationItem* moved, QMXRiRepresentationItem* hidden) {
+  const Point lift{0, 0, 20};
+  std::vector<QMXMkpView*> views;
+  views.push_back(MakeView(
+      {.m_name = "Front [A], B/C",
+       .m_annotations = {MakeAnnotationItem("View note")},
+       .m_scene = MakeScene(MakeCamera(false, {200, -300, 150}, {50, 25, 10}, {0, 0, 1}, 0.5, 0.4),
+                            {MakePlane({50, 0, 0}, {0, 1, 0}, {0, 0, 1})}),
+       .m_linkedItems = {MakeLinkedItem(moved, &lift, 1), MakeLinkedItem(hidden, nullptr, 0)},
+       .m_behaviour = 1}));
+  views.push_back(MakeView({.m_name = "Notes 1",
+                            .m_annotations = {MakeAnnotationItem("Plane note")},
+                            .m_annotationPlane = MakePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}),
+                            .m_annotationView = true,
+                            .m_behaviour = 1}));
+  views.push_back(MakeView({.m_scene = MakeScene(nullptr, {})}));
+  views.push_back(MakeView({.m_name = "Top",
+                            .m_scene = MakeScene(MakeCamera(true, {50, 25, 200}, {50, 25, 0}, {0, 1, 0}, 5.0, 3.0), {}),
+                            .m_defaultView = true}));
+  return views;
+}
+
+}  // namespace samples
+
+namespace samples {
+
+// The annotated sample: one occurrence "Bracket" of a part with a base plate and a pin, a part
+// annotation and the sample views.
+inline QMXAsmModelFile* MakeAnnotated() {
+  QMXRiRepresentationItem* base = MakeBody(BoxMesh({0, 0, 0}, {100, 50, 5}), "Base");
+  QMXRiRepresentationItem* pin = MakeBody(TetraMesh(10), "Pin");
+  std::vector<QMXRiRepresentationItem*> items{base, pin};
+  std::vector<QMXMkpView*> views = MakeSampleViews(pin, base);
+  std::vector<QMXEntity*> annotations{MakeAnnotationItem("Part note")};
+  QMXAsmPartDefinitionData data{};
+  data.m_size = sizeof data;
+  data.m_box.m_size = sizeof data.m_box;
+  data.m_box.m_min.m_size = data.m_box.m_max.m_size = sizeof data.m_box.m_min;
+  data.m_itemCount = static_cast<uint32_t>(items.size());
+  data.m_items = items.data();
+  data.m_annotationCount = static_cast<uint32_t>(annotations.size());
+  data.m_annotations = annotations.data();
+  data.m_viewCount = static_cast<uint32_t>(views.size());
+  data.m_views = views.data();
+  QMXAsmPartDefinition* part = nullptr;
+  if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
+  SetName(part, "Bracket part");
+  return MakeModelFile({MakeOccurrence({.m_name = "Bracket", .m_part = part})}, 1.0, "annotated");
+}
+
+}  // namespace samples
