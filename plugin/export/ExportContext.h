@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -20,7 +21,8 @@ extern std::int64_t WireMergeThreshold;
 
 // The surface colours of a segment (net) or of a geometry (its own) for one geometry type.
 struct SurfaceColors {
-  float diffuse[3] = {0, 0, 0};
+  // Not a number while no colour is set on the way.
+  float diffuse[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
   float transmission = 0;
   std::string texture;  // the diffuse texture, else the environment texture; empty for none
 };

@@ -137,7 +137,8 @@ void ExportContext::CreateGraphics(QMXEntity* entity, KKey key, bool inheritGrap
         style.m_isMaterial = 1;
       }
     }
-    if (style.m_isMaterial == 0) style.m_colorIndex = InsertRgbColor(colors.diffuse);
+    // A surface without any colour on its way names none, rather than the black of an unset one.
+    if (style.m_isMaterial == 0 && !std::isnan(colors.diffuse[0])) style.m_colorIndex = InsertRgbColor(colors.diffuse);
     // Without a transparency the style is opaque: readers take the opacity byte as it stands.
     style.m_opacity = 255;
     if (colors.transmission > 0) {

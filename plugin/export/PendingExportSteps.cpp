@@ -1,10 +1,8 @@
-// Steps of the PMI and view export that the walk already
-// calls. Until they are built they add nothing: no markup or view.
+// Steps of the PMI export that the walk already
+// calls. Until they are built they add nothing: no markup.
 #include "ExportContext.h"
 
 void ExportContext::CollectPmiMarkups(KKey, std::vector<QMXEntity*>&) {}
-
-QMXMkpView* ExportContext::CreateMarkupView(KKey) { return nullptr; }
 
 QMXEntity* ExportContext::CreatePmiMarkup(KKey) { return nullptr; }
 

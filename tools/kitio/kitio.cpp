@@ -117,7 +117,7 @@ void PrintStyleLibrary() {
   if (found) std::fputs(vorlan::testing::DumpTree(KC_Create_Segment("/?Style Library")).c_str(), stdout);
 }
 
-int Import(KIOManager& manager, const std::string& file) {
+int Import(KIOManager& manager, const std::string& file, KBaseView& view) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
     std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
@@ -130,8 +130,6 @@ int Import(KIOManager& manager, const std::string& file) {
   }
   KKey target = KC_Open_Segment("/model");
   KC_Close_Segment();
-  // The import gets a view, as in a viewer, so that it makes markup layers and cameras.
-  KBaseView view(KC_Create_Segment("/view"));
   KInputHandlerOptions options;
   options.m_view = &view;
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
@@ -163,7 +161,7 @@ void DeleteModelFile(void* modelFile) {
   dlclose(library);
 }
 
-int Export(KIOManager& manager, const std::string& file) {
+int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
   std::wstring wide = win::Utf8ToWide(file);
   KOutputHandler* handler = manager.FindOutputHandlerForFile(wide.c_str());
   if (handler == nullptr) {
@@ -173,7 +171,9 @@ int Export(KIOManager& manager, const std::string& file) {
   KKey root = KC_Open_Segment("/model");
   KC_Close_Segment();
   // Names survive the round trip: the export takes them from where the import wrote them.
+  // The view whose markup layers hold the cameras of the model's views.
   KOutputHandlerOptions options;
+  options.m_view = &view;
   options.m_nameFromUserData = true;
   options.m_nameUserDataIndex = kNameUserDataIndex;
   void* modelFile = nullptr;
@@ -242,9 +242,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
     return kNoPlugin;
   }
+  // One view for the run, as in a viewer: the import makes its markup layers and cameras, the
+  // export reads them back.
+  KBaseView view(KC_Create_Segment("/view"));
   int code = kOk;
   for (const auto& [command, file] : commands) {
-    code = command == "types" ? ListTypes(manager) : command == "import" ? Import(manager, file) : Export(manager, file);
+    code = command == "types"    ? ListTypes(manager)
+           : command == "import" ? Import(manager, file, view)
+                                 : Export(manager, file, view);
     if (code != kOk) break;
   }
   manager.UnloadPlugins();
