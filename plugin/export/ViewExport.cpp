@@ -163,7 +163,9 @@ QMXMkpView* ExportContext::CreateMarkupView(KKey segment) {
       KC_Close_Segment();
     }
   }
-  if (record.m_displayParameters == nullptr) record.m_annotationPlane = FramePlane();
+  // An annotation view keeps its frame plane beside its camera: readers take an annotation
+  // view's camera from that plane alone, so without it the camera would not come back.
+  if (record.m_displayParameters == nullptr || record.m_isAnnotationView == 1) record.m_annotationPlane = FramePlane();
 
   record.m_annotationCount = static_cast<std::uint32_t>(markups.size());
   record.m_annotations = markups.empty() ? nullptr : markups.data();

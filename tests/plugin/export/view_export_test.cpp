@@ -100,7 +100,7 @@ TEST_F(ViewExport, ViewsTakeTheirCameraOrElseTheFramePlane) {
   KBaseView view(KC_Create_Segment("/scene"));
   const KKey root = KC_Open_Segment("/root");
   AddView("Front 1", 4);
-  AddView("Annotation view - Notes 2", 0);
+  AddView("Annotation view - Notes 2", 4);
   AddView("Plain 3", 4);
   AddView("Three 4", 3);
   AddView("Bad 5", 4);
@@ -150,6 +150,7 @@ TEST_F(ViewExport, ViewsTakeTheirCameraOrElseTheFramePlane) {
 
   EXPECT_EQ(notes.annotation, 1);
   ASSERT_TRUE(notes.hasCamera) << "found under the quoted name";
+  EXPECT_TRUE(notes.hasPlane) << "an annotation view keeps its frame plane for its camera";
   EXPECT_EQ(notes.camera.m_orthographic, 0);
   // Perspective fields are read back over the distance to the target (10).
   EXPECT_DOUBLE_EQ(notes.camera.m_xFov * 10, 5.0);

@@ -1,10 +1,11 @@
 // Every bundled model imported, exported to PRC and imported again through kitio keeps what
 // its shells show: their points and faces, the names above them, their net colour,
-// transparency and texture (its definition and pixels); STL output of an imported STL writes
+// transparency and texture (its definition and pixels), its views and their cameras; STL output of an imported STL writes
 // the model's triangles.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,31 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return at == part.size();
 }
 
+// The cameras of the view's markup layers in their order, the default layers left out.
+std::vector<std::vector<double>> Cameras(const std::string& dump) {
+  std::vector<std::vector<double>> out;
+  bool defaultLayer = false;
+  for (const Line& line : Lines(dump)) {
+    if (line.text.rfind("layer ", 0) == 0) defaultLayer = line.text.find("cad_default") != std::string::npos;
+    if (defaultLayer || line.text.rfind("K_SET_CAMERA=", 0) != 0) continue;
+    std::istringstream numbers(line.text.substr(13));
+    std::vector<double> camera;
+    for (double n; numbers >> n;) camera.push_back(n);
+    std::string projection;
+    numbers.clear();
+    numbers >> projection;
+    camera.push_back(projection == "orthographic" ? 1 : 0);
+    out.push_back(camera);
+  }
+  return out;
+}
+
+size_t ViewCount(const std::string& dump) {
+  size_t count = 0;
+  for (size_t at = 0; (at = dump.find("user option \"pmi_type\" = \"view\"", at)) != std::string::npos; ++at) ++count;
+  return count;
+}
+
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoundTrip, KeepsShellsNamesColoursAndTextures) {
@@ -185,9 +211,19 @@ TEST_P(RoundTrip, KeepsShellsNamesColoursAndTextures) {
     EXPECT_EQ(FaceColor(after[i]), FaceColor(before[i])) << "shell " << i;
     EXPECT_EQ(Transmission(after[i]), Transmission(before[i])) << "shell " << i;
   }
+  EXPECT_EQ(ViewCount(second), ViewCount(first));
+  const auto camerasBefore = Cameras(first);
+  const auto camerasAfter = Cameras(second);
+  ASSERT_EQ(camerasAfter.size(), camerasBefore.size());
+  for (size_t i = 0; i < camerasBefore.size(); ++i) {
+    ASSERT_EQ(camerasAfter[i].size(), camerasBefore[i].size()) << "camera " << i;
+    for (size_t k = 0; k < camerasBefore[i].size(); ++k)
+      EXPECT_NEAR(camerasAfter[i][k], camerasBefore[i][k], 1e-4 * (1 + std::abs(camerasBefore[i][k])))
+          << "camera " << i << " number " << k;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, RoundTrip, ::testing::Values("assembly.prc", "styled.prc", "bracket.stl"),
+INSTANTIATE_TEST_SUITE_P(Samples, RoundTrip, ::testing::Values("assembly.prc", "styled.prc", "annotated.prc", "bracket.stl"),
                          [](const auto& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
