@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Ratios.h"
 #include "VArray.h"
 #include "VHashTable.h"
 
@@ -174,3 +175,15 @@ BENCHMARK_TEMPLATE(BM_ArrayIterate, EngineArray)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ArrayIterate, StdArray)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(
+        argc, argv,
+        {
+            {"VHashTable insert / std::unordered_map, 1M keys", "BM_MapInsert<EngineMap>", "BM_MapInsert<StdMap>", "", 1.3},
+            {"VHashTable lookup / std::unordered_map, 1M keys", "BM_MapLookup<EngineMap>", "BM_MapLookup<StdMap>", "", 1.3},
+            {"VHashTable erase / std::unordered_map, 1M keys", "BM_MapRemove<EngineMap>", "BM_MapRemove<StdMap>", "", 1.3},
+            {"VArray append / std::vector, 10M items", "BM_ArrayAppend<EngineArray>", "BM_ArrayAppend<StdArray>", "", 1.2},
+        });
+}

@@ -2,12 +2,12 @@
 // through the plug-in's entry; beside it a plain copy of the same arrays as the floor.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "KIOUtilityQuarix.h"
+#include "MemoryMeter.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
@@ -101,10 +101,9 @@ QMXAsmModelFile* BuildModelFile(const Model& model) {
   return modelFile;
 }
 
-void ReportPeakMemory(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The most the case held above what was live before it, over its iterations.
+void ReportPeakMemory(benchmark::State& state, size_t peak) {
+  state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
 void BM_ImportTessellation(benchmark::State& state) {
@@ -113,6 +112,7 @@ void BM_ImportTessellation(benchmark::State& state) {
   InitializeQuarix();
   const Model model = MakeArrays(bodies);
   KIOUtilityQuarix handler;
+  size_t peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     vorlan::testing::ResetDatabase();
@@ -122,19 +122,24 @@ void BM_ImportTessellation(benchmark::State& state) {
     KInputHandlerOptions options;
     options.m_modelFile = modelFile;
     options.m_importerDeletesModelFile = true;
+    bench::StartPeak();
     state.ResumeTiming();
     KInputHandler& input = handler;
     benchmark::DoNotOptimize(input.FileInputByKey(L"bench.prc", target, &options));
+    peak = std::max(peak, bench::CasePeak());
   }
+  vorlan::testing::ResetDatabase();
   state.counters["triangles_per_s"] = benchmark::Counter(double(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
-  ReportPeakMemory(state);
+  ReportPeakMemory(state, peak);
 }
 BENCHMARK(BM_ImportTessellation)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: copying the vertex and index arrays once.
 void BM_CopyArrays(benchmark::State& state) {
   const Model model = MakeArrays(static_cast<int>(state.range(0)));
+  size_t peak = 0;
   for (auto _ : state) {
+    bench::StartPeak();
     for (size_t b = 0; b < model.points.size(); ++b) {
       std::vector<float> points(model.points[b].begin(), model.points[b].end());
       std::vector<int> faces(model.streams[b].size() / 2 * 4 / 3);
@@ -142,9 +147,10 @@ void BM_CopyArrays(benchmark::State& state) {
       benchmark::DoNotOptimize(points.data());
       benchmark::DoNotOptimize(faces.data());
     }
+    peak = std::max(peak, bench::CasePeak());
   }
   state.counters["triangles_per_s"] = benchmark::Counter(double(kTriangles), benchmark::Counter::kIsIterationInvariantRate);
-  ReportPeakMemory(state);
+  ReportPeakMemory(state, peak);
 }
 BENCHMARK(BM_CopyArrays)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -96,6 +97,27 @@ bool ExtractedArchive::CreateEntryFolder(const std::wstring& entryFolder) {
   return fs::is_directory(fs::symlink_status(folder, error));
 }
 
+// The extraction folder is always one that this run made, so that removing it afterwards
+// takes nothing of anyone else's and nothing lands behind a link: the folder beside the input
+// when nothing is there yet (made with mkdir, which takes no link and no existing folder for
+// itself), else a fresh folder of a name of its own beside it. A folder that is there already,
+// for example the output's, is left alone.
+bool ExtractedArchive::MakeFreshFolder(const fs::path& nominal) {
+  std::error_code error;
+  if (nominal.has_parent_path()) fs::create_directories(nominal.parent_path(), error);
+  fs::path made = nominal;
+  if (::mkdir(nominal.c_str(), 0777) != 0) {
+    if (errno != EEXIST) return false;
+    std::string pattern = nominal.string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    made = pattern;
+  }
+  m_folder = made;
+  m_resolvedFolder = Resolve(m_folder);
+  m_createdFolder = !m_resolvedFolder.empty();
+  return m_createdFolder;
+}
+
 ZString ExtractedArchive::PrepareInput(const std::wstring& input) {
   fs::path inputPath(win::WideToUtf8(input));
   fs::path extension = inputPath.extension();
@@ -106,11 +128,12 @@ ZString ExtractedArchive::PrepareInput(const std::wstring& input) {
 
   fs::path stem = inputPath.stem();
   stem += "Dir";
-  m_folder = inputPath.parent_path() / stem;
-  m_resolvedFolder = Resolve(m_folder);
-  std::error_code error;
-  m_createdFolder = fs::create_directories(m_resolvedFolder, error);
-  if (error) m_createdFolder = false;
+  const fs::path nominal = inputPath.parent_path() / stem;
+  m_choiceText = nominal.generic_string();
+  if (!MakeFreshFolder(nominal)) {
+    unzClose(archive);
+    return ZString();
+  }
 
   unz_global_info global{};
   if (unzGetGlobalInfo(archive, &global) == UNZ_OK && global.number_entry != 0) {
@@ -146,8 +169,7 @@ int ExtractedArchive::ExtractCurrentEntry(unzFile archive) {
       CreateEntryFolder(win::Utf8ToWide(std::string(name.substr(0, lastSeparator))));
     }
 
-    std::string folderText = m_folder.generic_string();
-    if (folderText.find(fileName) != std::string::npos && name.size() > m_modelEntry.size()) {
+    if (m_choiceText.find(fileName) != std::string::npos && name.size() > m_modelEntry.size()) {
       m_modelEntry = std::string(name);
     }
 

@@ -1,5 +1,6 @@
-// Unpacks a ".zip" input into a folder beside it (input stem + "Dir"), chooses the model entry
-// inside and removes the folder again when it made it. Any other input passes through.
+// Unpacks a ".zip" input into a folder beside it (input stem + "Dir", or a fresh folder of a
+// name of its own beside that when the name is taken), chooses the model entry inside and
+// removes the folder again. Any other input passes through.
 //
 // Archive contents are untrusted: names that would land outside the extraction folder are not
 // written, and the bytes written per archive are capped against archives that inflate without
@@ -45,11 +46,13 @@ class ExtractedArchive {
   static bool IsSafeEntryName(std::string_view name);
 
  private:
+  bool MakeFreshFolder(const std::filesystem::path& nominal);
   bool IsInsideFolder(const std::filesystem::path& resolved) const;
   std::filesystem::path Resolve(const std::filesystem::path& path) const;
 
   std::filesystem::path m_folder;  // UTF-8 on this platform
   std::string m_modelEntry;
+  std::string m_choiceText;  // generic form of input stem + "Dir", which entries are chosen by
   bool m_createdFolder = false;
   std::filesystem::path m_resolvedFolder;  // m_folder resolved once made; what is removed
   std::uint64_t m_byteLimit;

@@ -55,13 +55,64 @@ void* ItemAt(const vlist_node_s* node, int ahead)
     return node != nullptr ? node->item : nullptr;
 }
 
+// A backlink falls behind its cursor when nodes are added between the two through another
+// cursor, or at the end (VListAddLast) while the cursor is past the end; it walks forward to
+// the node just before the cursor again before anything is linked from it. An iterator made on
+// an empty list is past the end once the list has nodes.
+void CatchUp(vlist_s* list, Cursor cursor)
+{
+    if (cursor.backlink == nullptr) {
+        if (cursor.node != nullptr || list->head == nullptr || &cursor.node == &list->cursor)
+            return;
+        cursor.backlink = list->head;
+        cursor.index = 1;
+    }
+    while (cursor.backlink->next != cursor.node && cursor.backlink->next != nullptr) {
+        cursor.backlink = cursor.backlink->next;
+        ++cursor.index;
+    }
+}
+
+bool IsListCursor(vlist_s* list, Cursor cursor)
+{
+    return &cursor.node == &list->cursor;
+}
+
+// After an edit through an outside iterator the list's own cursor stays on its node (or past
+// the end) with the backlink and position that node has now. Only iterator edits pay for the
+// walk; the list's own operations keep its cursor exact as they go. Other outside iterators
+// on or just after a removed node are invalid, as the list does not know them.
+void ResyncListCursor(vlist_s* list, Cursor cursor)
+{
+    if (IsListCursor(list, cursor))
+        return;
+    vlist_node_s* previous = nullptr;
+    unsigned int index = 0;
+    vlist_node_s* node = list->head;
+    for (; node != nullptr && node != list->cursor; node = node->next) {
+        previous = node;
+        ++index;
+    }
+    list->cursor = node;
+    list->cursor_backlink = previous;
+    list->cursor_index = index;
+}
+
+// The list's own cursor on a node that an iterator removes moves on to the next node.
+void LeaveRemovedNode(vlist_s* list, Cursor cursor, vlist_node_s* removed)
+{
+    if (!IsListCursor(list, cursor) && list->cursor == removed)
+        list->cursor = removed->next;
+}
+
 void AddBefore(vlist_s* list, Cursor cursor, void* item)
 {
+    CatchUp(list, cursor);
     if (cursor.backlink == nullptr) {
         vlist_node_s* oldHead = list->head;
         VListAddFirst(list, item);
         // An outside iterator stays on its node, which now has the new node before it.
-        if (&cursor.node != &list->cursor && cursor.node != nullptr && cursor.node == oldHead) {
+        if (!IsListCursor(list, cursor) && cursor.node != nullptr && cursor.node == oldHead) {
             cursor.backlink = list->head;
             ++cursor.index;
         }
@@ -75,6 +126,7 @@ void AddBefore(vlist_s* list, Cursor cursor, void* item)
     cursor.backlink = node;
     ++cursor.index;
     ++list->count;
+    ResyncListCursor(list, cursor);
 }
 
 void AddAfter(vlist_s* list, Cursor cursor, void* item)
@@ -88,13 +140,16 @@ void AddAfter(vlist_s* list, Cursor cursor, void* item)
     if (list->tail == cursor.node)
         list->tail = node;
     ++list->count;
+    ResyncListCursor(list, cursor);
 }
 
 void* RemoveAt(vlist_s* list, Cursor cursor)
 {
+    CatchUp(list, cursor);
     vlist_node_s* node = cursor.node;
     if (node == nullptr)
         return nullptr;
+    LeaveRemovedNode(list, cursor, node);
     void* item = node->item;
     vlist_node_s* next = node->next;
     if (cursor.backlink != nullptr)
@@ -106,6 +161,7 @@ void* RemoveAt(vlist_s* list, Cursor cursor)
     list->free_fn(node);
     cursor.node = next;
     --list->count;
+    ResyncListCursor(list, cursor);
     return item;
 }
 
@@ -114,12 +170,14 @@ void* RemoveAfter(vlist_s* list, Cursor cursor)
     if (cursor.node == nullptr || cursor.node->next == nullptr)
         return nullptr;
     vlist_node_s* victim = cursor.node->next;
+    LeaveRemovedNode(list, cursor, victim);
     void* item = victim->item;
     cursor.node->next = victim->next;
     if (list->tail == victim)
         list->tail = cursor.node;
     list->free_fn(victim);
     --list->count;
+    ResyncListCursor(list, cursor);
     return item;
 }
 

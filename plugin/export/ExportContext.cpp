@@ -1,5 +1,6 @@
 #include "ExportContext.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -208,5 +209,15 @@ QMXAsmModelFile* ExportContext::BuildModelFromTree(KOutputHandlerOptions* callOp
 void ExportContext::ReportWalkProgress() {
   // An empty count (a root that the kit does not know) gives no fraction to report.
   if (outputHandler == nullptr || progressTotal <= 0) return;
-  outputHandler->ReportOutputPercentProgress(static_cast<float>(progressDone) / static_cast<float>(progressTotal));
+  const std::int64_t done = std::clamp<std::int64_t>(progressDone, 0, progressTotal);
+  outputHandler->ReportOutputPercentProgress(static_cast<float>(done) / static_cast<float>(progressTotal));
+}
+
+bool ExportContext::IsBeingExported(KKey segment) const {
+  // The path from the current segment up to the root; keys above the root (a view's) are no
+  // part of the walk.
+  const std::int64_t walked = keyPath.Depth() - keyPath.BaseDepth() + 1;
+  for (std::int64_t i = 0; i < walked && i < keyPath.Depth(); ++i)
+    if (keyPath.Keys()[i] == segment) return true;
+  return false;
 }

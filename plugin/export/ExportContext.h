@@ -48,8 +48,9 @@ class ExportContext {
   // Names the entity after the user data, the given text or the segment.
   void SetEntityName(QMXEntity* entity, KKey key, const char* given);
 
-  // Visits that the walk makes for the key: itself, its sub-segments and include targets below.
-  std::int32_t CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int32_t>& memo);
+  // Visits that the walk makes for the key: itself, its sub-segments and include targets below;
+  // counted in 64 bits and saturated, as shared prototypes multiply the visits per level.
+  std::int64_t CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int64_t>& memo);
 
   // Steps of the geometry, graphics, PMI and view export.
   void CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& markups);
@@ -62,6 +63,10 @@ class ExportContext {
   QMXRiRepresentationItem* CreateRepresentationItem(KKey geometry, bool inheritGraphics, bool linesVisible,
                                                     bool facesVisible, bool objectTexture,
                                                     const float* textureTransform);
+  // The item of a reference to a shell: a copy with the reference's matrix applied to its points
+  // and the net colour of the reference; null for a reference to anything else.
+  QMXRiRepresentationItem* CreateReferenceItem(KKey reference, bool inheritGraphics, bool linesVisible,
+                                               bool facesVisible, bool objectTexture, const float* textureTransform);
   QMXRiRepresentationItem* CreateMergedPolyWireItem(std::vector<KKey> keys);
   QMXRiRepresentationItem* CreateMarkerItem(KKey segment, bool inheritGraphics);
   QMXTess3D* CreateShellTessellation(KKey geometry, bool objectTexture, const float* textureTransform);
@@ -88,6 +93,9 @@ class ExportContext {
   };
 
   void ReportWalkProgress();
+  // The segment is the export's root or one being exported above the current one: an include
+  // of it closes a cycle.
+  bool IsBeingExported(KKey segment) const;
 
   KKey rootKey = -1;
   KBaseView* view = nullptr;
@@ -98,8 +106,8 @@ class ExportContext {
   KeyPath keyPath;
   std::unordered_map<std::string, std::string> fontFamilies;
   KOutputHandler* outputHandler = nullptr;
-  std::int32_t progressTotal = 0;
-  std::int32_t progressDone = 0;
-  std::unordered_map<KKey, std::int32_t> includeProgress;
+  std::int64_t progressTotal = 0;
+  std::int64_t progressDone = 0;
+  std::unordered_map<KKey, std::int64_t> includeProgress;
   KOutputHandlerOptions* options = nullptr;
 };

@@ -27,7 +27,8 @@ bool EndBlock(std::uint32_t word, std::size_t openingIndex, std::size_t firstDou
               std::vector<std::uint32_t>& codes, std::vector<double>& doubles) {
   codes.push_back(word);
   codes.push_back(0);
-  if (openingIndex + 2 > codes.size() || firstDoubleIndex > doubles.size()) return false;
+  // Compared without adding to the index, which may come near the size limit.
+  if (openingIndex > codes.size() - 2 || firstDoubleIndex > doubles.size()) return false;
   const std::size_t words = codes.size() - openingIndex - 2;
   const std::size_t blockDoubles = doubles.size() - firstDoubleIndex;
   if (words > MarkupCode::kCountMask || blockDoubles > UINT32_MAX) return false;

@@ -11,8 +11,12 @@
 #include "QuarixBinding.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
+#include "vorlan_kit.h"
+#include "vorlan_materials.h"
 
 namespace {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 bool IsOneOf(const char* type, std::initializer_list<const char*> names) {
   for (const char* name : names)
@@ -90,7 +94,12 @@ QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey segment, bool inh
 
   std::vector<KKey> wires;
   for (const Found& item : found) {
-    if (item.type == "reference") continue;  // this kit keeps no references to geometry
+    if (item.type == "reference") {
+      if (QMXRiRepresentationItem* made = CreateReferenceItem(item.key, inheritGraphics, linesVisible, facesVisible,
+                                                              objectTexture, textureTransform))
+        items.push_back(made);
+      continue;
+    }
     if (item.type == "line" || item.type == "polyline") {
       if (linesVisible) wires.push_back(item.key);
       continue;
@@ -121,6 +130,45 @@ QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey segment, bool inh
   QMXAsmPartDefinition* part = nullptr;
   QuarixFunctions.QMXAsmPartDefinitionCreate(&record, &part);
   return part;
+}
+
+QMXRiRepresentationItem* ExportContext::CreateReferenceItem(KKey reference, bool inheritGraphics, bool linesVisible,
+                                                            bool facesVisible, bool objectTexture,
+                                                            const float* textureTransform) {
+  const KKey referenced = KC_Show_Reference_Geometry(reference);
+  char type[64] = {};
+  if (referenced >= 0) KC_Show_Key_Type(referenced, type);
+  if (std::strcmp(type, "shell") != 0) return nullptr;  // only shells are drawn by reference
+
+  float matrix[16];
+  std::memcpy(matrix, kIdentity, sizeof matrix);
+  KC_Open_Geometry(reference);
+  if (KC_Show_Existence("modelling matrix") > 0) KC_Show_Modelling_Matrix(matrix);
+  KC_Close_Geometry();
+
+  // The copy lives in an unnamed segment of the export's own: no path of anyone's tree names
+  // it, so deleting it by its key takes nothing of the user's with it.
+  KC_Open_Segment("/");
+  const KKey scratch = KC_Open_Segment("");
+  keyPath.Push(reference);
+  std::string color(4096, '\0');
+  const int colorLength = KC_PShow_Net_Color(static_cast<int>(keyPath.Depth()), keyPath.Keys(), color.data(),
+                                             static_cast<int>(color.size()));
+  keyPath.Pop();
+  if (colorLength > 0 && colorLength < static_cast<int>(color.size())) KC_Set_Color(color.c_str());
+  const KKey copy = KC_Copy_Geometry(referenced, ".");
+  KC_Close_Segment();
+  KC_Close_Segment();
+
+  QMXRiRepresentationItem* item = nullptr;
+  if (copy >= 0) {
+    KShellWrapper wrapper(copy);
+    KC_Compute_Transformed_Points(wrapper.GetPointCount(), wrapper.GetPoints(), matrix, wrapper.GetPoints());
+    wrapper.Regenerate(-1, false, true);
+    item = CreateRepresentationItem(copy, inheritGraphics, linesVisible, facesVisible, objectTexture, textureTransform);
+  }
+  KC_Delete_By_Key(scratch);
+  return item;
 }
 
 QMXRiRepresentationItem* ExportContext::CreateRepresentationItem(KKey geometry, bool inheritGraphics,
@@ -183,7 +231,10 @@ QMXRiRepresentationItem* ExportContext::CreateMarkerItem(KKey segment, bool inhe
   KC_End_Contents_Search();
 
   char symbol[256] = {};
-  KC_PShow_Net_Marker_Symbol(static_cast<int>(keyPath.Depth()), keyPath.Keys(), symbol);
+  const int symbolLength =
+      KC_PShow_Net_Marker_Symbol(static_cast<int>(keyPath.Depth()), keyPath.Keys(), symbol, sizeof symbol);
+  // A symbol too long for the buffer is drawn as the default symbol, which is no point.
+  if (symbolLength < 0 || symbolLength >= static_cast<int>(sizeof symbol)) std::strcpy(symbol, "(*)");
   const std::size_t markers = positions.size() / 3;
   QMXRiRepresentationItem* item = nullptr;
   if (std::strcmp(symbol, ".") == 0) {

@@ -8,8 +8,10 @@
 
 #include "ExportContext.h"
 #include "FormattedText.h"
+#include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "vorlan.h"
+#include "vorlan_geometry_queries.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ KKey IncludeTarget(KKey include) {
   if (length <= 0) return -1;
   std::string path(static_cast<std::size_t>(length) + 1, '\0');
   KC_Show_Include_Segment(include, path.data());
-  return KC_Create_Segment(path.c_str());
+  // Looked up, never created: an export leaves the tree it reads as it was.
+  return KC_Find_Segment_Key(path.c_str());
 }
 
 // "pmi_type" of the open segment exists and is not "view".
@@ -64,26 +67,54 @@ std::vector<Found> SearchOpenSegment(const char* filter) {
 
 void* AsValue(QMXAsmProductOccurrence* occurrence) { return occurrence; }
 
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
+
+// How deep the walks below go into nested segments and includes, far beyond real assemblies;
+// a deeper branch is not exported. The count walks first and warns once per export.
+constexpr std::int64_t kMaxSegmentDepth = 512;
+thread_local std::int64_t CountDepth = 0;
+thread_local bool DepthWarned = false;
+
+bool BeyondDepth(std::int64_t depth) {
+  if (depth < kMaxSegmentDepth) return false;
+  if (!DepthWarned) {
+    DepthWarned = true;
+    ReportProgressMessage("Warning: the segment tree is nested deeper than 512 levels; the branches below are not exported.\n");
+  }
+  return true;
+}
+
 }  // namespace
 
-std::int32_t ExportContext::CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int32_t>& memo) {
+std::int64_t ExportContext::CountSegmentsAndIncludes(KKey key, std::unordered_map<KKey, std::int64_t>& memo) {
   if (key == -1) return 0;
   if (const auto it = memo.find(key); it != memo.end()) return it->second;
-  // Provisional entry, so that an include that leads back up the tree counts once.
-  memo[key] = 1;
+  if (CountDepth == 0) DepthWarned = false;
+  if (BeyondDepth(CountDepth)) return 0;
+  struct Level {
+    Level() { ++CountDepth; }
+    ~Level() { --CountDepth; }
+  } level;
+  // Provisional entry: an include that leads back up the tree closes a cycle, which the walk
+  // does not follow, so it counts nothing.
+  memo[key] = 0;
   KC_Open_Segment_By_Key(key);
   const std::vector<Found> found = SearchOpenSegment("segments, includes");
   KC_Close_Segment();
-  std::int32_t count = 1;
+  std::int64_t count = 1;
   for (const Found& item : found) {
-    if (item.type == "segment") count += CountSegmentsAndIncludes(item.key, memo);
-    else if (item.type == "include") count += CountSegmentsAndIncludes(IncludeTarget(item.key), memo);
+    if (item.type == "segment") count = SaturatingAdd(count, CountSegmentsAndIncludes(item.key, memo));
+    else if (item.type == "include") count = SaturatingAdd(count, CountSegmentsAndIncludes(IncludeTarget(item.key), memo));
   }
   memo[key] = count;
   return count;
 }
 
 QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGraphics, bool allowModelInclude) {
+  if (BeyondDepth(keyPath.Depth() - keyPath.BaseDepth() + 1)) return nullptr;
   KC_Open_Segment_By_Key(key);
   if (KC_Show_Existence("heuristics = exclude bounding") > 0) {
     KC_Close_Segment();
@@ -126,7 +157,8 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
         children.push_back(child);
     } else if (item.type == "include") {
       const KKey target = IncludeTarget(item.key);
-      if (target < 0) continue;
+      // A cycle adds no second copy of a segment that is being exported.
+      if (target < 0 || IsBeingExported(target)) continue;
       KC_Open_Segment_By_Key(target);
       if (IsPmiMarkupSegment()) {
         if (QMXEntity* markup = CreatePmiMarkup(target)) markups.push_back(markup);
@@ -139,7 +171,7 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
       if (VHashLookup(includeOccurrences, static_cast<std::uint64_t>(target), &stored) != 0) {
         occurrence = static_cast<QMXAsmProductOccurrence*>(stored);
         const auto counted = includeProgress.find(target);
-        progressDone += counted != includeProgress.end() ? counted->second : 0;
+        progressDone = SaturatingAdd(progressDone, counted != includeProgress.end() ? counted->second : 0);
         ReportWalkProgress();
       } else {
         // Entered before the target is walked, so that an include leading back into its own
@@ -222,9 +254,16 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
       v.m_y = y;
       v.m_z = z;
     };
+    // The axes go out as unit vectors beside the scale: the reader multiplies them by the
+    // scale again, so axes that keep their length would come back scaled twice.
+    auto unit = [&](QMXVector3dData& v, const float* row) {
+      const float length = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+      const float by = length > 0.0f ? length : 1.0f;
+      vector(v, row[0] / by, row[1] / by, row[2] / by);
+    };
     vector(location.m_origin, m[12], m[13], m[14]);
-    vector(location.m_xAxis, m[0], m[1], m[2]);
-    vector(location.m_yAxis, m[4], m[5], m[6]);
+    unit(location.m_xAxis, &m[0]);
+    unit(location.m_yAxis, &m[4]);
     const float scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     vector(location.m_scale, scale, scale, scale);
     const float determinant =
@@ -242,7 +281,7 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
   CreateGraphics(occurrence, key, inheritGraphics, facesVisible || linesVisible, "faces");
 
   keyPath.Pop();
-  ++progressDone;
+  progressDone = SaturatingAdd(progressDone, 1);
   ReportWalkProgress();
   return occurrence;
 }
@@ -254,16 +293,17 @@ void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given
   const bool isSegment = std::strcmp(type, "segment") == 0;
 
   std::string userText;
-  // The kit keeps user data on segments only; geometry is named from the given text.
-  if (isSegment && options != nullptr && options->m_nameFromUserData) {
-    KC_Open_Segment_By_Key(key);
+  if (options != nullptr && options->m_nameFromUserData) {
+    if (isSegment) KC_Open_Segment_By_Key(key);
+    else KC_Open_Geometry(key);
     const long long size = -KC_Show_One_User_Data(options->m_nameUserDataIndex, nullptr, 0);
     if (size > 0) {
       std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
       KC_Show_One_User_Data(options->m_nameUserDataIndex, bytes.data(), size);
       userText = bytes.c_str();
     }
-    KC_Close_Segment();
+    if (isSegment) KC_Close_Segment();
+    else KC_Close_Geometry();
   }
 
   std::string name;

@@ -57,7 +57,9 @@ void FreeFaceLoopLists(vlist_s* lists) {
 }  // namespace
 
 bool KFolvoQuarixImporter::VisitTopology(const void* entity) {
-  if (entity == nullptr || !m_topologyVisited.insert(entity).second) m_topologyBad = true;
+  // A null entry is a branch that cannot be read: it ends there, as an unreadable one does.
+  if (entity == nullptr) return false;
+  if (!m_topologyVisited.insert(entity).second) m_topologyBad = true;
   return !m_topologyBad;
 }
 
@@ -83,7 +85,7 @@ void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem* item)
       if (!ArrayUsable(r.m_connexes, r.m_connexCount)) m_topologyBad = true;
       for (std::uint32_t i = 0; !m_topologyBad && i < r.m_connexCount; ++i) {
         m_itemHasTopology = true;
-        if (!VisitTopology(r.m_connexes[i])) break;
+        if (!VisitTopology(r.m_connexes[i])) continue;
         Query::TopoConnex connex(r.m_connexes[i]);
         if (!connex.m_valid) continue;
         if (!ArrayUsable(connex.m_record.m_shells, connex.m_record.m_shellCount)) m_topologyBad = true;
@@ -131,9 +133,11 @@ void KFolvoQuarixImporter::CaptureShellFaces(const QMXTopoShell* shell) {
   if (r.m_closed) KC_Set_Heuristics("backplane culling");
   for (std::uint32_t i = 0; !m_topologyBad && i < r.m_faceCount; ++i) {
     const QMXTopoFace* face = r.m_faces[i];
-    if (!VisitTopology(face)) break;
+    if (face != nullptr && !VisitTopology(face)) break;
+    // A null face keeps its place, so that the faces after it meet their tessellated faces.
     if (m_faceLoopLists) VListAddLast(m_faceLoopLists, VListCreate(std::malloc, std::free));
     if (m_faceList) VListAddLast(m_faceList, const_cast<QMXTopoFace*>(face));
+    if (face == nullptr) continue;
     Query::TopoFace faceRecord(face);
     if (!faceRecord.m_valid) continue;
     if (!ArrayUsable(faceRecord.m_record.m_loops, faceRecord.m_record.m_loopCount)) m_topologyBad = true;
@@ -156,7 +160,10 @@ void KFolvoQuarixImporter::CaptureLoop(const QMXTopoLoop* loop) {
   auto* edges = m_faceLoopLists ? static_cast<vlist_s*>(VListPeekLast(m_faceLoopLists)) : nullptr;
   for (std::uint32_t i = 0; i < r.m_coEdgeCount; ++i) {
     // A co-edge met again closes a cycle: the loop would hand out its edges twice.
-    if (!VisitTopology(r.m_coEdges[i])) return;
+    if (!VisitTopology(r.m_coEdges[i])) {
+      if (m_topologyBad) return;
+      continue;
+    }
     Query::TopoCoEdge coEdge(r.m_coEdges[i]);
     if (coEdge.m_valid && coEdge.m_record.m_edge && edges) VListAddLast(edges, coEdge.m_record.m_edge);
   }

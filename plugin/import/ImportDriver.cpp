@@ -91,7 +91,7 @@ KFileIOResult KFolvoQuarixImporter::Import(const wchar_t* fileName, KKey key, KI
 void KFolvoQuarixImporter::FlushPrototypeCaches() {
   for (VHash<const void*, KKey>* cache : {&m_partPrototypesDone, &m_partPrototypesFailed, &m_externalPartPrototypesDone,
                                           &m_externalPartPrototypesFailed, &m_occurrencePrototypesDone,
-                                          &m_occurrencePrototypesFailed}) {
+                                          &m_occurrencePrototypesFailed, &m_occurrencesDone}) {
     cache->Flush();
   }
 }
@@ -117,6 +117,7 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   }
 
   FlushPrototypeCaches();
+  m_walkCut = false;
   m_markupSegments = VHashCreate(10, std::malloc, std::free);
   m_faceLoopLists = nullptr;
 
@@ -132,12 +133,12 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
     }
     std::uint32_t total = 0;
     if (m_drawingProgress) {
-      for (std::uint32_t i = 0; i < top.m_occurrenceCount; ++i) total += CountDrawingViews(top.m_occurrences[i]);
+      for (std::uint32_t i = 0; i < top.m_occurrenceCount; ++i) total = SaturatingAdd(total, CountDrawingViews(top.m_occurrences[i]));
     } else {
       m_occurrenceCounts.Flush();
       total = top.m_occurrenceCount;
       for (std::uint32_t i = 0; i < top.m_occurrenceCount; ++i)
-        total += CountOccurrences(top.m_occurrences[i], m_occurrenceCounts);
+        total = SaturatingAdd(total, CountOccurrences(top.m_occurrences[i], m_occurrenceCounts));
     }
     m_progressTotal = total;
     m_progressDone = 0;

@@ -74,8 +74,17 @@ class KFolvoQuarixImporter {
   // opened; the include's key goes to `include`.
   KKey OpenPrototypeSegment(const char* format, KKey& include);
   // Entities that the walk is inside of, by kind, so that a model that refers to itself ends
-  // the branch instead of recursing without end.
+  // the branch instead of recursing without end; their number is the walk's depth.
   std::set<std::pair<int, const void*>> m_walkActive;
+  // Occurrences imported so far and their segments: one met again is included, not walked again.
+  VHash<const void*, KKey> m_occurrencesDone;
+  // Set once a branch was cut at the depth limit; the warning is given once per import.
+  bool m_walkCut = false;
+  // Reports the depth-limit warning the first time a branch is cut.
+  void NoteWalkCut();
+  // Progress of an occurrence (`own` 1) or prototype (`own` 0) that is included again: what the
+  // total counted for it.
+  void CountRepeatedUse(const QMXAsmProductOccurrence* occurrence, std::uint32_t own);
 
   // ---- representation items, transformations, shell tessellation
   //      (RepresentationItems.cpp, ShellTessellation.cpp) ----
@@ -106,8 +115,9 @@ class KFolvoQuarixImporter {
   void CaptureLoop(const QMXTopoLoop* loop);
   // The marker of a CAD vertex in the "vertices" segment, made once per vertex; -1 for none.
   static KKey AddTopologyVertex(const QMXEntity* vertex, double scale, KKey vertices, BREP_Topology* topology, KIOConnector* connector);
-  // False, and the body's topology marked bad, for a null entity or one met before in the
-  // same body (a cycle, or a record shared where each belongs to one owner).
+  // False for a null entity (its branch ends there) and, with the body's topology marked bad,
+  // for one met before in the same body (a cycle, or a record shared where each belongs to one
+  // owner).
   bool VisitTopology(const void* entity);
   std::unordered_set<const void*> m_topologyVisited;
   bool m_topologyBad = false;
@@ -135,8 +145,8 @@ class KFolvoQuarixImporter {
   void DefineTextures();
   // Swaps rows top to bottom in place (3 or 4 bytes a pixel).
   static void FlipImageRows(unsigned char* pixels, std::int32_t width, std::int32_t height, bool hasAlpha);
-  // Sets the lock unless an owner below the target shows `ownerLock` among its rendering options.
-  void LockUnlessOwnerLocks(KKey key, const char* ownerLock, const char* lock);
+  // Sets the lock unless the rendering options of an owner below the target lock as much.
+  void LockUnlessOwnerLocks(KKey key, const char* lock);
   // PBR factors from the material entity's attributes; true when one was found.
   bool ScanPbrAttributes(const QMXEntity* material, struct PbrMaterialSettings& settings);
   // Texture maps of the chain of texture applications that starts at `first`.

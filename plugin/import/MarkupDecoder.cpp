@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "KFolvoQuarixImporter.h"
-#include "../export/MarkupCodeStream.h"
+#include "MarkupCodeWords.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
@@ -87,9 +87,12 @@ class Decoder {
   std::vector<PMI::String>& m_strings;
   std::vector<PMI::TextAttributes>& m_attributes;
   PMI::Options* m_options;
-  // Patterns being decoded, so that one that draws itself stops instead of recursing forever.
+  // Patterns being decoded, so that one that draws itself stops instead of recursing forever,
+  // and a chain of distinct patterns stops at a depth that no real drawing reaches.
   std::unordered_set<const void*> m_openPatterns;
 };
+
+constexpr std::size_t kMaxPatternDepth = 64;
 
 std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, const DecoderState& state) const {
   std::vector<KPoint> points(count);
@@ -108,7 +111,7 @@ bool Decoder::DecodePattern(std::uint32_t index) {
   if (QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(index, &pattern) != QMX_SUCCESS) return true;
   bool good = true;
   if (pattern.m_markup != nullptr) {
-    if (!m_openPatterns.insert(pattern.m_markup).second) {
+    if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(pattern.m_markup).second) {
       good = false;
     } else {
       QMXTessBaseData base{};
@@ -267,6 +270,9 @@ bool Decoder::Decode(const QMXTessBaseData& base, const QMXTessMarkupData& marku
           Normalise(y);
           float z[3];
           KC_Compute_Cross_Product(x, y, z);
+          // X and Y along one line (or of no length) place every later point on that line, and
+          // the block could never be undone at its close: the stream is broken.
+          if (!(Length(z) > 0.0f)) return false;
           for (int i = 0; i < 3; ++i) {
             state.block[i] = x[i];
             state.block[4 + i] = y[i];
@@ -281,7 +287,8 @@ bool Decoder::Decode(const QMXTessBaseData& base, const QMXTessMarkupData& marku
         nextP = p + kMatrixDoubles;
       } else {
         Matrix inverse;
-        if (KC_Compute_Matrix_Inverse(state.block, inverse)) Multiply(inverse, state.accumulated, state.accumulated);
+        if (!KC_Compute_Matrix_Inverse(state.block, inverse)) return false;
+        Multiply(inverse, state.accumulated, state.accumulated);
         SetIdentity(state.block);
         state.fontScale = 1.0f;
       }

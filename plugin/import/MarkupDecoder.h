@@ -11,8 +11,9 @@ class KFolvoQuarixImporter;
 // Appends the stream's polylines, polygons and texts (one string and one attributes object
 // per text entry) to the lists, and switches the options, when given, to display parallel to
 // the screen for a face-view block. The stream comes from a file: an entry whose counts run
-// past the stream's lists, or a picture pattern that contains itself, stops the decoding; the
-// lists are then left as they were and the result is false.
+// past the stream's lists, a picture pattern that contains itself or nests deeper than 64
+// patterns, or a matrix block whose X and Y do not span a plane stops the decoding; the lists
+// and options are then left as they were and the result is false.
 bool DecodeMarkupTessellation(KFolvoQuarixImporter& importer, const QMXTessBaseData& base,
                               const QMXTessMarkupData& markup, std::vector<PMI::Polyline>& polylines,
                               std::vector<PMI::Polygon>& polygons, std::vector<PMI::String>& strings,

@@ -1,9 +1,11 @@
 // Graphics of CAD entities as kit attributes: transparency, colours, classic and physically
 // based materials, environment textures, transparency and colour locks, and line patterns.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FormattedText.h"
 #include "GraphicsReads.h"
@@ -32,6 +34,78 @@ constexpr std::uint32_t kOcclusionMap = 0x1000;
 constexpr const char* kTransmissionLock = "attribute lock = (color = (faces = transmission))";
 constexpr const char* kColorLock = "attribute lock = (color = (faces))";
 
+// An option text parsed into its items: "name", "name = word" or "name = (items)", at any
+// depth; a single word is kept as a list of one item, so that "faces = transmission" and
+// "faces = (transmission)" are one setting.
+struct OptionNode {
+  std::string name;
+  std::vector<OptionNode> items;  // empty: the item has no value
+};
+
+// Blanks and case do not count ("attribute lock" and "Attribute Lock" are one name). The text
+// comes from the kit; an unbalanced list ends with the text, and lists nest 16 deep at most.
+std::vector<OptionNode> ParseOptions(const char*& at, int depth) {
+  std::vector<OptionNode> nodes;
+  auto word = [&at]() {
+    std::string w;
+    for (; *at != '\0' && *at != ',' && *at != '=' && *at != '(' && *at != ')'; ++at)
+      if (!std::isspace(static_cast<unsigned char>(*at)))
+        w += static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
+    return w;
+  };
+  auto list = [&at, depth](std::vector<OptionNode>& items) {
+    ++at;  // the opening parenthesis
+    if (depth < 16) {
+      items = ParseOptions(at, depth + 1);
+    } else {
+      for (int open = 1; *at != '\0'; ++at) {
+        if (*at == '(') ++open;
+        if (*at == ')' && --open == 0) break;
+      }
+    }
+    if (*at == ')') ++at;
+  };
+  while (*at != '\0' && *at != ')') {
+    OptionNode node;
+    node.name = word();
+    if (*at == '=') {
+      ++at;
+      while (std::isspace(static_cast<unsigned char>(*at))) ++at;
+      if (*at == '(') {
+        list(node.items);
+      } else if (std::string value = word(); !value.empty()) {
+        node.items.push_back({value, {}});
+      }
+    } else if (*at == '(') {
+      std::vector<OptionNode> passedOver;
+      list(passedOver);
+    }
+    word();  // whatever else stands before the next separator
+    if (!node.name.empty()) nodes.push_back(std::move(node));
+    if (*at == ',' || *at == '=') ++at;
+  }
+  return nodes;
+}
+std::vector<OptionNode> ParseOptions(const char* text) { return ParseOptions(text, 0); }
+
+// "face" and "faces" name one target.
+bool SameName(const std::string& a, const std::string& b) {
+  auto stem = [](const std::string& w) { return !w.empty() && w.back() == 's' ? w.substr(0, w.size() - 1) : w; };
+  return stem(a) == stem(b);
+}
+
+// Whether the settings `have` lock at least what `want` locks: every wanted item is there, and
+// either without a value (all of it is locked) or with a value that covers the wanted one.
+bool Covers(const std::vector<OptionNode>& have, const std::vector<OptionNode>& want) {
+  for (const OptionNode& w : want) {
+    bool covered = false;
+    for (const OptionNode& h : have)
+      if (SameName(h.name, w.name) && (h.items.empty() || (!w.items.empty() && Covers(h.items, w.items)))) covered = true;
+    if (!covered) return false;
+  }
+  return true;
+}
+
 // Line style definitions are read back into a buffer of this size; longer patterns are cut.
 constexpr std::size_t kLineStyleBuffer = 1024;
 
@@ -59,6 +133,7 @@ std::uint32_t MappingBits(std::uint32_t definition) {
 template <class T>
 bool LastValue(const QMXMiscAttributeData& attribute, std::int32_t type, T& value) {
   bool found = false;
+  if (attribute.m_singleAttributes == nullptr) return false;  // a count without values reads nothing
   for (std::uint32_t i = 0; i < attribute.m_singleAttributeCount; ++i) {
     const QMXMiscSingleAttributeData& single = attribute.m_singleAttributes[i];
     if (single.m_valueType != type || single.m_value == nullptr) continue;
@@ -142,8 +217,11 @@ void KFolvoQuarixImporter::DefineLinePattern(K_UTF8& name, std::uint32_t index) 
 
   KC_Open_Segment_By_Key(m_targetKey);
   char shown[kLineStyleBuffer] = "";
-  if (KC_Show_Existence("line style definition") > 0) KC_Show_Line_Style(styleName.Text(), shown);
-  if (shown[0] == '\0') {
+  if (KC_Show_Existence("line style definition") > 0)
+    KC_Show_Line_Style(styleName.Text(), shown, static_cast<int>(sizeof shown));
+  // A definition that fills the buffer may have been cut: the import never makes one that long
+  // (it keeps whole items below the buffer's size), so it is another one and ours replaces it.
+  if (shown[0] == '\0' || std::strlen(shown) + 1 >= sizeof shown) {
     const std::uint32_t count = pattern.m_record.m_lengthCount;
     const double* lengths = pattern.m_record.m_lengths;
     std::string definition;
@@ -171,7 +249,9 @@ void KFolvoQuarixImporter::ApplyLinePattern(const QMXGraphStyleData& style) {
   if (name.EncodedLength() > 0) KC_Set_Line_Pattern(name.EncodedText());
 }
 
-void KFolvoQuarixImporter::LockUnlessOwnerLocks(KKey key, const char* ownerLock, const char* lock) {
+void KFolvoQuarixImporter::LockUnlessOwnerLocks(KKey key, const char* lock) {
+  // An owner locks already when its settings cover the lock, whoever wrote them and however.
+  const std::vector<OptionNode> wanted = ParseOptions(lock);
   KKey owner = key == -1 ? -1 : KC_Show_Owner_Original_Key(key);
   while (owner != m_targetKey && owner != -1) {
     KC_Open_Segment_By_Key(owner);
@@ -179,7 +259,7 @@ void KFolvoQuarixImporter::LockUnlessOwnerLocks(KKey key, const char* ownerLock,
     if (KC_Show_Existence("rendering options") > 0) {
       std::string options(1 << 16, '\0');
       KC_Show_Rendering_Options(options.data());
-      locked = std::strstr(options.c_str(), ownerLock) != nullptr;
+      locked = Covers(ParseOptions(options.c_str()), wanted);
     }
     KC_Close_Segment();
     if (locked) return;
@@ -194,7 +274,10 @@ bool KFolvoQuarixImporter::ScanPbrAttributes(const QMXEntity* material, PbrMater
   bool found = false;
   double cutOff = 1.0;
   std::int32_t alphaMode = 0;
-  for (std::uint32_t i = 0; i < base.m_record.m_attributeCount; ++i) {
+  // A count without an array reads nothing; a null entry would make the get a release.
+  const std::uint32_t count = base.m_record.m_attributes != nullptr ? base.m_record.m_attributeCount : 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (base.m_record.m_attributes[i] == nullptr) continue;
     QMXMiscAttributeData attribute{};
     attribute.m_size = sizeof attribute;
     if (QuarixFunctions.QMXMiscAttributeGet(base.m_record.m_attributes[i], &attribute) != QMX_SUCCESS) continue;
@@ -254,7 +337,7 @@ void KFolvoQuarixImporter::ApplyGraphics(const QMXEntity* entity, KKey key) {
   else SetTransmission(style.m_opacity);
   if (behaviour & kLockFaceTransmission) KC_Set_Rendering_Options(kTransmissionLock);
   if (behaviour & kLockFaceTransmissionUnlessOwner)
-    LockUnlessOwnerLocks(key, "attribute lock=(faces=transmission)", kTransmissionLock);
+    LockUnlessOwnerLocks(key, kTransmissionLock);
 
   const std::uint32_t index = style.m_colorIndex;
   if (style.m_isMaterial == 0) {
@@ -262,7 +345,7 @@ void KFolvoQuarixImporter::ApplyGraphics(const QMXEntity* entity, KKey key) {
     if (index == kNoStyle || !ReadRgbColor(index, red, green, blue)) return;
     KC_Set_Color_By_Value("geometry", "rgb", red, green, blue);
     if (behaviour & kUnlockColor) KC_UnSet_One_Rendering_Option("attribute lock = color");
-    if (behaviour & kLockFaceColorUnlessOwner) LockUnlessOwnerLocks(key, "attribute lock=color=face", kColorLock);
+    if (behaviour & kLockFaceColorUnlessOwner) LockUnlessOwnerLocks(key, kColorLock);
   } else {
     const bool isTexture = QuarixFunctions.QMXGlobalIsMaterialTexture(index);
     std::uint32_t materialIndex = index;

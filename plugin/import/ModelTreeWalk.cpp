@@ -46,41 +46,14 @@ class Record : public Query::QuarixPointerObject<void, T> {
 using Occurrence = Query::AsmProductOccurrence;
 using PartDefinition = Query::AsmPartDefinition;
 
-// Kinds of recursion that the guard tells apart.
-enum WalkKind {
-  kWalkOccurrence,
-  kWalkExternalChildren,
-  kWalkOccurrencePrototype,
-  kWalkPartPrototype,  // + mode
-  kWalkPrototypeViews = kWalkPartPrototype + 2,
-  kWalkEntityReferences,
-};
-
-// Marks an entity as being walked for the guard's lifetime; `entered` is false when the walk is
-// inside of it already.
-class WalkGuard {
- public:
-  WalkGuard(std::set<std::pair<int, const void*>>& active, int kind, const void* entity)
-      : m_active(active), m_entry(kind, entity), m_entered(active.insert(m_entry).second) {}
-  ~WalkGuard() {
-    if (m_entered) m_active.erase(m_entry);
-  }
-  WalkGuard(const WalkGuard&) = delete;
-  WalkGuard& operator=(const WalkGuard&) = delete;
-  bool entered() const { return m_entered; }
-
- private:
-  std::set<std::pair<int, const void*>>& m_active;
-  std::pair<int, const void*> m_entry;
-  bool m_entered;
-};
-
 using VisitedSet = std::set<const void*>;
 
-// Inserts for the length of a recursion step; the same entity again on the path is a cycle.
+// Inserts for the length of a recursion step; the same entity again on the path is a cycle,
+// and a path kMaxWalkDepth long goes no deeper.
 class PathEntry {
  public:
-  PathEntry(VisitedSet& path, const void* entity) : m_path(path), m_entity(entity), m_entered(path.insert(entity).second) {}
+  PathEntry(VisitedSet& path, const void* entity)
+      : m_path(path), m_entity(entity), m_entered(path.size() < kMaxWalkDepth && path.insert(entity).second) {}
   ~PathEntry() {
     if (m_entered) m_path.erase(m_entity);
   }
@@ -96,14 +69,16 @@ class PathEntry {
 
 std::uint64_t HashKey(const void* entity) { return reinterpret_cast<std::uintptr_t>(entity); }
 
-bool CacheLookup(VHash<const void*, KKey>& cache, const void* entity, KKey& value) {
+template <class Value>
+bool CacheLookup(VHash<const void*, Value>& cache, const void* entity, Value& value) {
   void* stored = nullptr;
   if (VHashLookup(cache.table, HashKey(entity), &stored) == 0) return false;
-  value = static_cast<KKey>(reinterpret_cast<std::intptr_t>(stored));
+  value = static_cast<Value>(reinterpret_cast<std::intptr_t>(stored));
   return true;
 }
 
-void CacheInsert(VHash<const void*, KKey>& cache, const void* entity, KKey value) {
+template <class Value>
+void CacheInsert(VHash<const void*, Value>& cache, const void* entity, Value value) {
   VHashInsert(cache.table, HashKey(entity), reinterpret_cast<void*>(static_cast<std::intptr_t>(value)));
 }
 
@@ -116,27 +91,18 @@ void StoreName(const K_UTF8& name) {
 
 // ---- occurrence searches along prototype chains ----
 
-const QMXAsmProductOccurrence* FindExternalDataOnPath(const QMXAsmProductOccurrenceData& record, VisitedSet& path) {
-  if (record.m_externalData != nullptr) return record.m_externalData;
-  if (record.m_prototype == nullptr) return nullptr;
-  PathEntry entry(path, record.m_prototype);
-  if (!entry.entered()) return nullptr;
-  Occurrence prototype(record.m_prototype);
-  return FindExternalDataOnPath(prototype.m_record, path);
-}
-
-const QMXEntity* FindLocationOnPath(const QMXAsmProductOccurrenceData& record, VisitedSet& path) {
-  if (record.m_location != nullptr) return record.m_location;
-  if (record.m_prototype != nullptr) {
-    PathEntry entry(path, record.m_prototype);
-    if (!entry.entered()) return nullptr;
-    Occurrence prototype(record.m_prototype);
-    return FindLocationOnPath(prototype.m_record, path);
+// Calls `visit` with the record of the occurrence and of each prototype up its chain, in order,
+// until it returns true or the chain ends or comes back to itself; true when a visit did.
+template <class Visit>
+bool ForEachOnChain(const QMXAsmProductOccurrenceData& record, Visit&& visit) {
+  if (visit(record)) return true;
+  VisitedSet chain;
+  for (const QMXAsmProductOccurrence* at = record.m_prototype; at != nullptr && chain.insert(at).second;) {
+    Occurrence prototype(at);
+    if (visit(prototype.m_record)) return true;
+    at = prototype.m_record.m_prototype;
   }
-  const QMXAsmProductOccurrence* external = FindExternalData(record);
-  if (external == nullptr) return nullptr;
-  Occurrence data(external);
-  return data.m_record.m_location;
+  return false;
 }
 
 // ---- counting ----
@@ -144,57 +110,48 @@ const QMXEntity* FindLocationOnPath(const QMXAsmProductOccurrenceData& record, V
 // Calls `visit` for each child of the occurrence, or of the first occurrence up its prototype
 // chain that has children; false when none has any.
 template <class Visit>
-bool ForEachChild(const QMXAsmProductOccurrenceData& record, VisitedSet& path, Visit&& visit) {
-  if (record.m_childCount > 0) {
-    for (std::uint32_t i = 0; i < record.m_childCount; ++i) visit(record.m_children[i]);
+bool ForEachChild(const QMXAsmProductOccurrenceData& record, Visit&& visit) {
+  return ForEachOnChain(record, [&](const QMXAsmProductOccurrenceData& at) {
+    if (at.m_childCount == 0) return false;
+    for (std::uint32_t i = 0; i < at.m_childCount; ++i) visit(at.m_children[i]);
     return true;
-  }
-  if (record.m_prototype == nullptr) return false;
-  PathEntry entry(path, record.m_prototype);
-  if (!entry.entered()) return false;
-  Occurrence prototype(record.m_prototype);
-  return ForEachChild(prototype.m_record, path, visit);
+  });
 }
 
 std::uint32_t CountRecord(const QMXAsmProductOccurrenceData& record, VHash<const void*, std::uintptr_t>& memo, VisitedSet& path);
 
 std::uint32_t CountOnPath(const QMXAsmProductOccurrence* occurrence, VHash<const void*, std::uintptr_t>& memo, VisitedSet& path) {
   if (occurrence == nullptr) return 0;
-  void* memoised = nullptr;
-  if (VHashLookup(memo.table, HashKey(occurrence), &memoised) != 0)
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(memoised));
+  std::uintptr_t memoised = 0;
+  if (CacheLookup(memo, occurrence, memoised)) return static_cast<std::uint32_t>(memoised);
   PathEntry entry(path, occurrence);
-  if (!entry.entered()) return 0;  // a cycle adds nothing and is not memoised
+  if (!entry.entered()) return 0;  // a cycle or the depth limit adds nothing and is not memoised
   Occurrence data(occurrence);
   const std::uint32_t n = CountRecord(data.m_record, memo, path);
-  VHashInsert(memo.table, HashKey(occurrence), reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
+  CacheInsert(memo, occurrence, static_cast<std::uintptr_t>(n));
   return n;
 }
 
 std::uint32_t CountRecord(const QMXAsmProductOccurrenceData& record, VHash<const void*, std::uintptr_t>& memo, VisitedSet& path) {
   std::uint32_t n = 0;
-  const bool children = ForEachChild(record, path, [&](const QMXAsmProductOccurrence* child) {
-    n += 1 + CountOnPath(child, memo, path);
+  const bool children = ForEachChild(record, [&](const QMXAsmProductOccurrence* child) {
+    n = SaturatingAdd(n, SaturatingAdd(1, CountOnPath(child, memo, path)));
   });
   if (record.m_externalData == nullptr) return n;
-  if (children) return n + 1 + CountOnPath(record.m_externalData, memo, path);
+  if (children) return SaturatingAdd(n, SaturatingAdd(1, CountOnPath(record.m_externalData, memo, path)));
   PathEntry entry(path, record.m_externalData);
   if (!entry.entered()) return n;
   Occurrence external(record.m_externalData);
-  return n + CountRecord(external.m_record, memo, path);
+  return SaturatingAdd(n, CountRecord(external.m_record, memo, path));
 }
 
 // The part that the walk's part selection finds for an occurrence (own part, prototype chain,
 // the external data when the occurrence has no children), without the external-data search
 // of prototypes.
 const QMXAsmPartDefinition* SelectPart(const QMXAsmProductOccurrenceData& record, VisitedSet& path) {
-  if (record.m_part != nullptr) return record.m_part;
-  VisitedSet chain;
-  for (const QMXAsmProductOccurrence* at = record.m_prototype; at != nullptr && chain.insert(at).second;) {
-    Occurrence prototype(at);
-    if (prototype.m_record.m_part != nullptr) return prototype.m_record.m_part;
-    at = prototype.m_record.m_prototype;
-  }
+  const QMXAsmPartDefinition* part = nullptr;
+  if (ForEachOnChain(record, [&](const QMXAsmProductOccurrenceData& at) { return (part = at.m_part) != nullptr; }))
+    return part;
   if (record.m_childCount > 0 || record.m_externalData == nullptr) return nullptr;
   PathEntry entry(path, record.m_externalData);
   if (!entry.entered()) return nullptr;
@@ -205,34 +162,46 @@ const QMXAsmPartDefinition* SelectPart(const QMXAsmProductOccurrenceData& record
 // Folds `partValue` over the parts that an occurrence brings in: the selected part, then
 // children and external data as the occurrence count walks them. The external data of a
 // childless occurrence continues the fold on its record, whose part the selection has already
-// considered.
+// considered. Like the occurrence count, the value of each occurrence is memoised.
 template <class Result, class PartValue, class Combine>
-Result FoldOccurrence(const QMXAsmProductOccurrence* occurrence, VisitedSet& path, PartValue& partValue, Combine& combine);
+struct Fold {
+  PartValue& partValue;
+  Combine& combine;
+  VHash<const void*, std::uintptr_t> memo;
+  VisitedSet path;
+
+  Result OfRecord(const QMXAsmProductOccurrenceData& record, bool withPart) {
+    Result result{};
+    if (withPart)
+      if (const QMXAsmPartDefinition* part = SelectPart(record, path)) result = partValue(part);
+    const bool children = ForEachChild(record, [&](const QMXAsmProductOccurrence* child) {
+      result = combine(result, OfOccurrence(child));
+    });
+    if (record.m_externalData == nullptr) return result;
+    if (children) return combine(result, OfOccurrence(record.m_externalData));
+    PathEntry entry(path, record.m_externalData);
+    if (!entry.entered()) return result;
+    Occurrence external(record.m_externalData);
+    return combine(result, OfRecord(external.m_record, false));
+  }
+
+  Result OfOccurrence(const QMXAsmProductOccurrence* occurrence) {
+    if (occurrence == nullptr) return Result{};
+    std::uintptr_t memoised = 0;
+    if (CacheLookup(memo, occurrence, memoised)) return static_cast<Result>(memoised);
+    PathEntry entry(path, occurrence);
+    if (!entry.entered()) return Result{};
+    Occurrence data(occurrence);
+    const Result result = OfRecord(data.m_record, true);
+    CacheInsert(memo, occurrence, static_cast<std::uintptr_t>(result));
+    return result;
+  }
+};
 
 template <class Result, class PartValue, class Combine>
-Result FoldRecord(const QMXAsmProductOccurrenceData& record, bool withPart, VisitedSet& path, PartValue& partValue,
-                  Combine& combine) {
-  Result result{};
-  if (withPart)
-    if (const QMXAsmPartDefinition* part = SelectPart(record, path)) result = partValue(part);
-  const bool children = ForEachChild(record, path, [&](const QMXAsmProductOccurrence* child) {
-    result = combine(result, FoldOccurrence<Result>(child, path, partValue, combine));
-  });
-  if (record.m_externalData == nullptr) return result;
-  if (children) return combine(result, FoldOccurrence<Result>(record.m_externalData, path, partValue, combine));
-  PathEntry entry(path, record.m_externalData);
-  if (!entry.entered()) return result;
-  Occurrence external(record.m_externalData);
-  return combine(result, FoldRecord<Result>(external.m_record, false, path, partValue, combine));
-}
-
-template <class Result, class PartValue, class Combine>
-Result FoldOccurrence(const QMXAsmProductOccurrence* occurrence, VisitedSet& path, PartValue& partValue, Combine& combine) {
-  if (occurrence == nullptr) return Result{};
-  PathEntry entry(path, occurrence);
-  if (!entry.entered()) return Result{};
-  Occurrence data(occurrence);
-  return FoldRecord<Result>(data.m_record, true, path, partValue, combine);
+Result FoldOccurrence(const QMXAsmProductOccurrence* occurrence, PartValue partValue, Combine combine) {
+  Fold<Result, PartValue, Combine> fold{partValue, combine, {}, {}};
+  return fold.OfOccurrence(occurrence);
 }
 
 }  // namespace
@@ -240,13 +209,24 @@ Result FoldOccurrence(const QMXAsmProductOccurrence* occurrence, VisitedSet& pat
 // ---- free functions ----
 
 const QMXAsmProductOccurrence* FindExternalData(const QMXAsmProductOccurrenceData& record) {
-  VisitedSet path;
-  return FindExternalDataOnPath(record, path);
+  const QMXAsmProductOccurrence* found = nullptr;
+  ForEachOnChain(record, [&](const QMXAsmProductOccurrenceData& at) { return (found = at.m_externalData) != nullptr; });
+  return found;
 }
 
 const QMXEntity* FindLocation(const QMXAsmProductOccurrenceData& record) {
-  VisitedSet path;
-  return FindLocationOnPath(record, path);
+  const QMXEntity* found = nullptr;
+  const QMXAsmProductOccurrence* external = nullptr;
+  ForEachOnChain(record, [&](const QMXAsmProductOccurrenceData& at) {
+    if ((found = at.m_location) != nullptr) return true;
+    // The end of the chain falls back on its own external data; a chain that comes back to
+    // itself has no end and no location.
+    if (at.m_prototype == nullptr) external = at.m_externalData;
+    return false;
+  });
+  if (found != nullptr || external == nullptr) return found;
+  Occurrence data(external);
+  return data.m_record.m_location;
 }
 
 std::uint32_t CountOccurrences(const QMXAsmProductOccurrence* occurrence, VHash<const void*, std::uintptr_t>& memo) {
@@ -276,17 +256,15 @@ std::uint32_t CountPartDrawingViews(const QMXAsmPartDefinition* part) {
 }
 
 std::uint32_t CountDrawingViews(const QMXAsmProductOccurrence* occurrence) {
-  VisitedSet path;
-  auto views = [](const QMXAsmPartDefinition* part) { return CountPartDrawingViews(part); };
-  auto sum = [](std::uint32_t a, std::uint32_t b) { return a + b; };
-  return FoldOccurrence<std::uint32_t>(occurrence, path, views, sum);
+  return FoldOccurrence<std::uint32_t>(
+      occurrence, [](const QMXAsmPartDefinition* part) { return CountPartDrawingViews(part); },
+      [](std::uint32_t a, std::uint32_t b) { return SaturatingAdd(a, b); });
 }
 
 bool ContainsDrawingModels(const QMXAsmProductOccurrence* occurrence) {
-  VisitedSet path;
-  auto has = [](const QMXAsmPartDefinition* part) { return HasDrawingModels(part); };
-  auto any = [](bool a, bool b) { return a || b; };
-  return FoldOccurrence<bool>(occurrence, path, has, any);
+  return FoldOccurrence<bool>(
+      occurrence, [](const QMXAsmPartDefinition* part) { return HasDrawingModels(part); },
+      [](bool a, bool b) { return a || b; });
 }
 
 void GetGraphicsFlags(const QMXEntity* entity, std::uint32_t* layer, std::uint32_t* style, std::uint16_t* behaviour) {
@@ -365,7 +343,16 @@ void KFolvoQuarixImporter::ImportProductOccurrence(const QMXAsmProductOccurrence
   if ((behaviour & 0x2000) != 0) return;
   Occurrence record(occurrence);
   if ((record.m_record.m_flags & 0x01) != 0) return;
-  WalkGuard guard(m_walkActive, kWalkOccurrence, occurrence);
+  // An occurrence that the file lists under several parents (a graph, not a tree) is imported
+  // once and included wherever it repeats, so that the tree grows with the file and not with
+  // the number of its paths.
+  KKey imported = -1;
+  if (CacheLookup(m_occurrencesDone, occurrence, imported)) {
+    KC_Include_Segment_By_Key(imported);
+    CountRepeatedUse(occurrence, 1);
+    return;
+  }
+  WalkGuard guard(*this, kWalkOccurrence, occurrence);
   if (!guard.entered()) return;
 
   const KKey key = KC_Open_Segment(FormattedText("Product Occurrence %05d", KDB::GetUniqueID()).Text());
@@ -407,8 +394,9 @@ void KFolvoQuarixImporter::ImportProductOccurrence(const QMXAsmProductOccurrence
     }
   }
   KC_Close_Segment();
+  CacheInsert(m_occurrencesDone, occurrence, key);
   if (!m_drawingProgress) {
-    m_progressDone += 1;
+    m_progressDone = SaturatingAdd(m_progressDone, 1);
     ReportImportProgress();
   }
 }
@@ -450,7 +438,7 @@ void KFolvoQuarixImporter::ImportOccurrenceChildren(const QMXAsmProductOccurrenc
     return;
   }
   // The external data's content goes straight into the current segment.
-  WalkGuard guard(m_walkActive, kWalkExternalChildren, external);
+  WalkGuard guard(*this, kWalkExternalChildren, external);
   if (!guard.entered()) return;
   Occurrence data(external);
   ImportOccurrenceChildren(&data.m_record, attributes);
@@ -499,107 +487,127 @@ KKey KFolvoQuarixImporter::OpenPrototypeSegment(const char* format, KKey& includ
   return segment;
 }
 
+namespace {
+
+enum class PrototypeUse {
+  kKnownFailed,  // recorded as failed before: nothing included
+  kKnownDone,    // built before: its segment is included
+  kBuilt,        // built now and included
+  kNotBuilt,     // tried now without result: nothing stays
+  kRefused,      // on the walk's path already, or too deep: not tried
+};
+
+// The bookkeeping of every kind of shared prototype: a prototype recorded in one of its caches
+// is not built again (a done one is included into the open segment); otherwise `build` fills a
+// new prototype segment, opened below "model_include" and included, and the outcome is
+// recorded: the segment in the done cache, or, after the include and the segment are deleted,
+// the prototype in the failed cache.
+template <class Build>
+PrototypeUse UsePrototype(KFolvoQuarixImporter& importer, VHash<const void*, KKey>& done, VHash<const void*, KKey>& failed,
+                          int kind, const QMXAsmProductOccurrence* prototype, const char* format, Build&& build) {
+  KKey segment = -1;
+  if (CacheLookup(failed, prototype, segment)) return PrototypeUse::kKnownFailed;
+  if (CacheLookup(done, prototype, segment)) {
+    KC_Include_Segment_By_Key(segment);
+    return PrototypeUse::kKnownDone;
+  }
+  WalkGuard guard(importer, kind, prototype);
+  if (!guard.entered()) return PrototypeUse::kRefused;
+  KKey include = -1;
+  segment = importer.OpenPrototypeSegment(format, include);
+  const bool built = build(segment);
+  KC_Close_Segment();
+  if (built) {
+    CacheInsert(done, prototype, segment);
+    return PrototypeUse::kBuilt;
+  }
+  KC_Delete_By_Key(include);
+  KC_Delete_By_Key(segment);
+  CacheInsert(failed, prototype, KKey{0});
+  return PrototypeUse::kNotBuilt;
+}
+
+}  // namespace
+
 bool KFolvoQuarixImporter::ImportPartPrototype(const QMXAsmProductOccurrence* prototype,
                                                QMXMiscCascadedAttributes* attributes, int mode) {
   if (prototype == nullptr) return false;
   VHash<const void*, KKey>& done = mode == 0 ? m_partPrototypesDone : m_externalPartPrototypesDone;
   VHash<const void*, KKey>& failed = mode == 0 ? m_partPrototypesFailed : m_externalPartPrototypesFailed;
-  KKey segment = -1;
-  if (CacheLookup(failed, prototype, segment)) return false;
-  if (CacheLookup(done, prototype, segment)) {
-    KC_Include_Segment_By_Key(segment);
-    return true;
-  }
-  WalkGuard guard(m_walkActive, kWalkPartPrototype + mode, prototype);
-  if (!guard.entered()) return false;  // the chain came back to itself: no part on it
-
-  KKey include = -1;
-  segment = OpenPrototypeSegment("Prototype GPR %05d", include);
-  bool result = false;
-  {
+  const PrototypeUse use = UsePrototype(*this, done, failed, kWalkPartPrototype + mode, prototype, "Prototype GPR %05d", [&](KKey segment) {
     Occurrence record(prototype);
     // The part found, and its views' styles applied to the prototype segment.
     const auto importPart = [&](const QMXAsmPartDefinition* part) {
       ImportPart(part, attributes);
       PartDefinition data(part);
       if (data.m_record.m_viewCount != 0) ApplyViewStyles(segment, data.m_record.m_views, data.m_record.m_viewCount);
+      return true;
     };
     if (mode == 0) {
-      if (record.m_record.m_part != nullptr) {
-        importPart(record.m_record.m_part);
-        result = true;
-      } else {
-        result = ImportPartPrototype(record.m_record.m_prototype, attributes, 0);
-      }
-    } else if (record.m_record.m_externalData != nullptr) {
-      Occurrence external(record.m_record.m_externalData);
-      if (external.m_record.m_part != nullptr) {
-        importPart(external.m_record.m_part);
-        result = true;
-      }
-    } else {
-      result = ImportPartPrototype(record.m_record.m_prototype, attributes, 1);
+      if (record.m_record.m_part != nullptr) return importPart(record.m_record.m_part);
+      return ImportPartPrototype(record.m_record.m_prototype, attributes, 0);
     }
-  }
-  KC_Close_Segment();
-  if (result) {
-    CacheInsert(done, prototype, segment);
-  } else {
-    KC_Delete_By_Key(include);
-    KC_Delete_By_Key(segment);
-    CacheInsert(failed, prototype, 0);
-  }
-  return result;
+    if (record.m_record.m_externalData != nullptr) {
+      Occurrence external(record.m_record.m_externalData);
+      return external.m_record.m_part != nullptr && importPart(external.m_record.m_part);
+    }
+    return ImportPartPrototype(record.m_record.m_prototype, attributes, 1);
+  });
+  // No progress is counted for part prototypes.
+  return use == PrototypeUse::kKnownDone || use == PrototypeUse::kBuilt;
 }
 
 bool KFolvoQuarixImporter::ImportOccurrencePrototype(const QMXAsmProductOccurrence* prototype,
                                                      QMXMiscCascadedAttributes* attributes) {
   if (prototype == nullptr) return false;
-  const auto countRepeated = [&] {
-    if (m_drawingProgress) return;
-    // A prototype reached only as a prototype was counted through its users, never under its
-    // own entity; count it now so that the repeat adds what the total holds for it.
-    m_progressDone += CountOccurrences(prototype, m_occurrenceCounts);
-    ReportImportProgress();
-  };
-  KKey segment = -1;
-  if (CacheLookup(m_occurrencePrototypesFailed, prototype, segment)) {
-    countRepeated();
-    return false;
-  }
-  if (CacheLookup(m_occurrencePrototypesDone, prototype, segment)) {
-    KC_Include_Segment_By_Key(segment);
-    countRepeated();
-    return true;
-  }
-  WalkGuard guard(m_walkActive, kWalkOccurrencePrototype, prototype);
-  if (!guard.entered()) return false;
+  const PrototypeUse use = UsePrototype(
+      *this, m_occurrencePrototypesDone, m_occurrencePrototypesFailed, kWalkOccurrencePrototype, prototype,
+      "Prototype GOR %05d", [&](KKey) {
+        Occurrence record(prototype);
+        if (record.m_record.m_childCount == 0) return ImportOccurrencePrototype(record.m_record.m_prototype, attributes);
+        for (std::uint32_t i = 0; i < record.m_record.m_childCount; ++i)
+          ImportProductOccurrence(record.m_record.m_children[i], attributes);
+        return true;
+      });
+  // A prototype reached only as a prototype was counted through its users, never under its own
+  // entity; a repeat counts it now so that it adds what the total holds for it.
+  if (use == PrototypeUse::kKnownFailed || use == PrototypeUse::kKnownDone) CountRepeatedUse(prototype, 0);
+  return use == PrototypeUse::kKnownDone || use == PrototypeUse::kBuilt;
+}
 
-  KKey include = -1;
-  segment = OpenPrototypeSegment("Prototype GOR %05d", include);
-  Occurrence record(prototype);
-  bool result = true;
-  if (record.m_record.m_childCount > 0) {
-    for (std::uint32_t i = 0; i < record.m_record.m_childCount; ++i)
-      ImportProductOccurrence(record.m_record.m_children[i], attributes);
-  } else {
-    result = ImportOccurrencePrototype(record.m_record.m_prototype, attributes);
+void KFolvoQuarixImporter::CountRepeatedUse(const QMXAsmProductOccurrence* occurrence, std::uint32_t own) {
+  if (m_drawingProgress) return;
+  m_progressDone = SaturatingAdd(m_progressDone, SaturatingAdd(own, CountOccurrences(occurrence, m_occurrenceCounts)));
+  ReportImportProgress();
+}
+
+void KFolvoQuarixImporter::NoteWalkCut() {
+  if (m_walkCut) return;
+  m_walkCut = true;
+  if (m_inputHandler != nullptr)
+    m_inputHandler->ReportInputProgress(
+        FormattedText("Warning: the model is nested deeper than %d levels; the branches below are not imported.",
+                      static_cast<int>(kMaxWalkDepth))
+            .Text());
+}
+
+WalkGuard::WalkGuard(KFolvoQuarixImporter& importer, int kind, const void* entity)
+    : m_active(importer.m_walkActive), m_entry(kind, entity) {
+  if (m_active.size() >= kMaxWalkDepth) {
+    importer.NoteWalkCut();
+    return;
   }
-  KC_Close_Segment();
-  if (result) {
-    CacheInsert(m_occurrencePrototypesDone, prototype, segment);
-  } else {
-    KC_Delete_By_Key(include);
-    KC_Delete_By_Key(segment);
-    CacheInsert(m_occurrencePrototypesFailed, prototype, 0);
-  }
-  return result;
+  m_entered = m_active.insert(m_entry).second;
+}
+
+WalkGuard::~WalkGuard() {
+  if (m_entered) m_active.erase(m_entry);
 }
 
 void KFolvoQuarixImporter::ImportPrototypeAnnotationsAndViews(const QMXAsmProductOccurrenceData& record, KKey key,
                                                               EntityReferenceList* list) {
   if (record.m_viewCount == 0 && record.m_annotationCount == 0 && record.m_prototype != nullptr) {
-    WalkGuard guard(m_walkActive, kWalkPrototypeViews, record.m_prototype);
+    WalkGuard guard(*this, kWalkPrototypeViews, record.m_prototype);
     if (!guard.entered()) return;
     Occurrence prototype(record.m_prototype);
     if (!prototype.m_valid) return;
@@ -617,7 +625,7 @@ void KFolvoQuarixImporter::ImportPrototypeAnnotationsAndViews(const QMXAsmProduc
 
 void KFolvoQuarixImporter::CollectEntityReferences(EntityReferenceList& list, const QMXAsmProductOccurrenceData& record) {
   if (record.m_entityReferenceCount == 0 && record.m_prototype != nullptr) {
-    WalkGuard guard(m_walkActive, kWalkEntityReferences, record.m_prototype);
+    WalkGuard guard(*this, kWalkEntityReferences, record.m_prototype);
     if (!guard.entered()) return;
     Occurrence prototype(record.m_prototype);
     if (prototype.m_valid) CollectEntityReferences(list, prototype.m_record);

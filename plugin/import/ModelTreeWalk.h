@@ -1,15 +1,60 @@
 // Free functions of the model tree walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <set>
+#include <utility>
 
 #include "EntityReferences.h"
 #include "QMXLIBS.h"
 #include "VHash.h"
 
-// Number of occurrences below an occurrence, memoised per occurrence entity.
+class KFolvoQuarixImporter;
+
+// How deep a walk over the model's structure goes (occurrences, prototypes, external data,
+// item sets), far beyond real assemblies; a deeper branch is not descended.
+constexpr std::size_t kMaxWalkDepth = 512;
+
+// Counts of occurrences and views stop at the largest value instead of wrapping around.
+inline std::uint32_t SaturatingAdd(std::uint32_t a, std::uint32_t b) {
+  return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max() : a + b;
+}
+
+// Kinds of recursion that the walk guard tells apart.
+enum WalkKind {
+  kWalkOccurrence,
+  kWalkExternalChildren,
+  kWalkOccurrencePrototype,
+  kWalkPartPrototype,  // + mode
+  kWalkPrototypeViews = kWalkPartPrototype + 2,
+  kWalkEntityReferences,
+  kWalkItemSet,
+};
+
+// Marks an entity as being walked for the guard's lifetime. Not entered when the walk is inside
+// of it already (a model that refers to itself) or kMaxWalkDepth deep (the importer notes the
+// cut and warns once).
+class WalkGuard {
+ public:
+  WalkGuard(KFolvoQuarixImporter& importer, int kind, const void* entity);
+  ~WalkGuard();
+  WalkGuard(const WalkGuard&) = delete;
+  WalkGuard& operator=(const WalkGuard&) = delete;
+  bool entered() const { return m_entered; }
+
+ private:
+  std::set<std::pair<int, const void*>>& m_active;
+  std::pair<int, const void*> m_entry;
+  bool m_entered = false;
+};
+
+// Number of occurrences below an occurrence, memoised per occurrence entity: each entity is
+// counted once per memo, and an entity met again adds its memoised count.
 std::uint32_t CountOccurrences(const QMXAsmProductOccurrence* occurrence, VHash<const void*, std::uintptr_t>& memo);
-// Number of drawing views that the walk will import below an occurrence.
+// Number of drawing views that the walk will import below an occurrence (memoised per entity
+// within the call, like the occurrence count).
 std::uint32_t CountDrawingViews(const QMXAsmProductOccurrence* occurrence);
 // Drawing views with content in the drawing models of a part.
 std::uint32_t CountPartDrawingViews(const QMXAsmPartDefinition* part);

@@ -86,10 +86,12 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
           QuarixFunctions.QMXRiPointSetGet(nullptr, &points);
         }
       } else if (type == QMX_TYPE_RI_SET) {
+        // Sets nest as deep as the file says, and may contain themselves.
+        WalkGuard guard(*this, kWalkItemSet, item);
         ScopedCascadedAttributes setAttributes(item, attributes.m_object);
         QMXRiSetData set{};
         set.m_size = sizeof set;
-        if (QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
+        if (guard.entered() && QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
           for (std::uint32_t i = 0; set.m_items && i < set.m_itemCount; ++i)
             ImportRepresentationItem(set.m_items[i], setAttributes.m_object);
           QuarixFunctions.QMXRiSetGet(nullptr, &set);

@@ -14,6 +14,9 @@
 #include "QuarixHolders.h"
 #include "VArray.h"
 #include "vorlan_materials.h"
+#include "vorlan_search.h"
+#include "vorlan_segments.h"
+#include "vorlan_user.h"
 
 namespace {
 
@@ -74,6 +77,37 @@ bool RawPictureFits(const QMXGraphPictureData& picture, std::uint64_t depth) {
          static_cast<std::uint64_t>(picture.m_width) * picture.m_height * depth <= picture.m_byteCount;
 }
 
+// The segment below the include library that holds this texture matrix: the one of an
+// identical matrix when an earlier import made it, else a new unnamed one, so that importing
+// the same model again adds no segments.
+KKey TextureMatrixSegment(const float matrix[16]) {
+  const KKey library = KC_Open_Segment("/include library/texture_transformations");
+  KKey found = -1;
+  KC_Begin_Contents_Search(".", "segments");
+  char type[64];
+  KKey key = -1;
+  while (found == -1 && KC_Find_Contents(type, &key)) {
+    KC_Open_Segment_By_Key(key);
+    if (KC_Show_Existence("texture matrix") > 0) {
+      float shown[16];
+      KC_Show_Texture_Matrix(shown);
+      bool same = true;
+      for (int k = 0; k < 16; ++k) same = same && shown[k] == matrix[k];
+      if (same) found = key;
+    }
+    KC_Close_Segment();
+  }
+  KC_End_Contents_Search();
+  if (found == -1) {
+    found = KC_Open_Segment("");
+    KC_Set_Texture_Matrix(matrix);
+    KC_Close_Segment();
+  }
+  KC_Close_Segment();
+  (void)library;
+  return found;
+}
+
 const char* TilingWord(std::int32_t mode) {
   switch (mode) {
     case 2:
@@ -127,9 +161,14 @@ void KFolvoQuarixImporter::DefineTextures() {
       if (!RawPictureFits(data, alpha ? 4 : 3)) continue;
       const int width = static_cast<int>(data.m_width);
       const int height = static_cast<int>(data.m_height);
-      FlipImageRows(data.m_bytes, width, height, alpha);
+      // The picture's bytes are the library's: the kit's row order is made in a copy, so that a
+      // second import or an export of the same model still sees the picture as it is stored.
+      const std::uint64_t size = static_cast<std::uint64_t>(data.m_width) * data.m_height * (alpha ? 4 : 3);
+      if (pixelBuffer.m_allocated < size) pixelBuffer.SetAllocated(size + size / 4 + 4);
+      std::memcpy(pixelBuffer.m_elements, data.m_bytes, size);
+      FlipImageRows(pixelBuffer.m_elements, width, height, alpha);
       KC_Insert_Image(0, 0, 0, FormattedText(alpha ? "rgba, name = image %u, local = on" : "rgb, name = image %u, local = on", i).Text(),
-                      width, height, data.m_bytes);
+                      width, height, pixelBuffer.m_elements);
       continue;
     }
     int width = 0;
@@ -158,12 +197,7 @@ void KFolvoQuarixImporter::DefineTextures() {
         // A singular matrix has no inverse to set; the texture goes without a transform.
         if (KC_Compute_Matrix_Inverse(matrix, inverse)) {
           char segmentName[4096] = "";
-          KC_Open_Segment("/include library/texture_transformations");
-          KC_Open_Segment("");
-          KC_Show_Segment(KC_Create_Segment("."), segmentName);
-          KC_Set_Texture_Matrix(inverse);
-          KC_Close_Segment();
-          KC_Close_Segment();
+          KC_Show_Segment(TextureMatrixSegment(inverse), segmentName);
           text.AppendFormat(", transform = %s", segmentName);
         }
       }

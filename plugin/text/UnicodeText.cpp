@@ -203,12 +203,21 @@ void UnicodeText<Coding>::Clear() {
 }
 
 // From the first unit of a code point whose index is already right to the end. Decode stops
-// at the terminator, so every step stays inside the units in use.
+// at the terminator, so every step stays inside the units in use. A code point before `from`
+// that was cut short (a lead byte, a high surrogate or an escape at the old end) may absorb
+// the units now at `from`: the rebuild starts far enough back that every code point which can
+// reach `from` is decoded again. The longest code point of any coding reads 12 units (four
+// escaped bytes), so 11 code points back is enough.
 template <class Coding>
 void UnicodeText<Coding>::Rebuild(std::uint64_t from) {
   if (m_capacity == 0) return;
   m_unitToPoint.GrowTo(m_capacity);
   m_pointToUnit.GrowTo(m_capacity);
+  if (from != 0) {
+    constexpr std::int64_t kReach = 11;
+    const std::int64_t start = std::max<std::int64_t>(m_unitToPoint[from] - kReach, 0);
+    from = static_cast<std::uint64_t>(m_pointToUnit[static_cast<std::uint64_t>(start)]);
+  }
   m_unitToPoint[0] = 0;
   m_pointToUnit[0] = 0;
   std::int64_t point = m_unitToPoint[from];

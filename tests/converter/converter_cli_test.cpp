@@ -156,6 +156,18 @@ TEST_F(ConverterZipRun, HostileArchiveWritesNothingOutsideAndEndsWithTheViewerCo
   EXPECT_FALSE(fs::exists(m_scratch / "evilDir"));
 }
 
+// The output folder, made before the archive is unpacked, may be the extraction folder's
+// name: the entries go elsewhere and are removed, the output stays.
+TEST_F(ConverterZipRun, OutputInsideTheExtractionFolderLeavesNoEntriesBehind) {
+  ASSERT_TRUE(WriteZip(m_scratch / "bracket.zip", {{"bracket", "solid bracket\n"}, {"notes.txt", "n"}}));
+  RunResult run = Run({"bracket.zip", "bracketDir/web/index.html"});
+  ASSERT_EQ(run.code, 0) << run.log;
+  EXPECT_NE(ReadFile(m_scratch / "bracketDir/web/index.html").find("14 bytes"), std::string::npos);
+  EXPECT_EQ(ListTree(m_scratch / "bracketDir"), (std::vector<std::string>{"web", "web/index.html"}));
+  for (const auto& entry : fs::directory_iterator(m_scratch.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("bracketDir-"), std::string::npos) << entry.path();
+}
+
 TEST(ConverterSample, BundledArchiveConvertsToAWebPage) {
   ScratchFolder scratch;
   fs::copy_file(fs::path(KQ_SAMPLES_DIR) / "bracket.zip", scratch / "bracket.zip");

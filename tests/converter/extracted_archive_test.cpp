@@ -85,15 +85,37 @@ TEST_F(Extraction, ChecksumMismatchKeepsTheDataAndEndsTheLoop) {
   EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"first", "model"}));
 }
 
-TEST_F(Extraction, ExistingFolderIsUsedAndLeftInPlace) {
-  WriteFile(Folder() / "kept.txt", "mine");
+// A folder of the extraction folder's name that is there already (the user's, or a link) is
+// left alone: the entries go into a fresh folder beside it, which is removed afterwards.
+TEST_F(Extraction, ExistingFolderOrLinkIsLeftAloneAndAFreshFolderIsUsed) {
+  const fs::path outside = m_scratch / "outside";
+  fs::create_directories(outside);
   MakeArchive({{"model", "m"}});
-  {
-    ExtractedArchive archive;
-    EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "folder");
+    fs::remove_all(Folder());
+    if (link) {
+      fs::create_directory_symlink(outside, Folder());
+    } else {
+      WriteFile(Folder() / "kept.txt", "mine");
+    }
+    {
+      ExtractedArchive archive;
+      const fs::path model = Prepare(archive, Input());
+      EXPECT_EQ(ReadFile(model), "m");
+      EXPECT_EQ(model.filename(), "model");
+      EXPECT_NE(model.parent_path(), Folder());
+      EXPECT_EQ(model.parent_path().parent_path(), Folder().parent_path());
+      EXPECT_FALSE(fs::is_symlink(model.parent_path()));
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_scratch / "in")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"model.zip", "modelDir"}));
+    if (!link) EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"kept.txt"}));
   }
-  EXPECT_EQ(ReadFile(Folder() / "kept.txt"), "mine");
-  EXPECT_TRUE(fs::exists(Folder() / "model"));
+  fs::remove(Folder());
 }
 
 TEST_F(Extraction, BareFileNameGivesAFolderBesideItInTheCurrentFolder) {
@@ -143,7 +165,7 @@ TEST_F(Extraction, LinksInAnExistingFolderAreNotFollowed) {
   fs::create_symlink(outside / "victim", Folder() / "filelink");
   MakeArchive({{"dirlink/new", "1"}, {"filelink", "2"}, {"model", "m"}});
   ExtractedArchive archive;
-  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  EXPECT_EQ(ReadFile(Prepare(archive, Input())), "m");
   EXPECT_EQ(ReadFile(outside / "victim"), "untouched");
   EXPECT_EQ(ListTree(outside), (std::vector<std::string>{"victim"}));
 }

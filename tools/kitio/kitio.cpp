@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kRequestFailed = 10 };
 
 const char kUsageText[] =
-    "Usage: kitio [--plugin PATH] COMMAND...\n"
+    "Usage: kitio [--plugin PATH] [--full] COMMAND...\n"
     "Commands, run in order (each one at most once; stops at the first that fails):\n"
     "  types          list the file types the plug-in registered\n"
     "  import FILE    import FILE under the segment /model with a view on /view, print the\n"
@@ -34,7 +35,11 @@ const char kUsageText[] =
     "  export FILE    export the tree under /model to FILE: what an import before it in the\n"
     "                 same run wrote, else an empty tree (e.g. kitio import in.prc export out.prc)\n"
     "  --help         show this text\n"
-    "The plug-in defaults to kioquarix.kio beside this program.\n";
+    "A shell of more than 1000 points prints its counts, bounds and checksums; --full prints\n"
+    "every vertex and face. The plug-in defaults to kioquarix.kio beside this program.\n";
+
+// Shells above this many points print as a summary unless --full is given.
+constexpr long long kSummaryAbove = 1000;
 
 const char* ResultName(KFileIOResult result) {
   switch (result) {
@@ -117,7 +122,7 @@ void PrintStyleLibrary() {
   if (found) std::fputs(vorlan::testing::DumpTree(KC_Create_Segment("/?Style Library")).c_str(), stdout);
 }
 
-int Import(KIOManager& manager, const std::string& file, KBaseView& view) {
+int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool full) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
     std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
@@ -134,7 +139,10 @@ int Import(KIOManager& manager, const std::string& file, KBaseView& view) {
   options.m_view = &view;
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
   if (result != KFileIOResult::Success) return Failed(result, "import");
-  std::fputs(vorlan::testing::DumpTree(target).c_str(), stdout);
+  vorlan::testing::DumpOptions dump;
+  dump.shellSummaryAbove = full ? -1 : kSummaryAbove;
+  vorlan::testing::DumpTree(target, std::cout, dump);
+  std::cout.flush();
   PrintMarkupLayers(*view.GetMarkupManager());
   PrintStyleLibrary();
   return kOk;
@@ -211,6 +219,11 @@ int main(int argc, char** argv) {
     plugin = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
+  bool full = false;
+  if (!args.empty() && args[0] == "--full") {
+    full = true;
+    args.erase(args.begin());
+  }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsageText, stdout);
     return kOk;
@@ -248,7 +261,7 @@ int main(int argc, char** argv) {
   int code = kOk;
   for (const auto& [command, file] : commands) {
     code = command == "types"    ? ListTypes(manager)
-           : command == "import" ? Import(manager, file, view)
+           : command == "import" ? Import(manager, file, view, full)
                                  : Export(manager, file, view);
     if (code != kOk) break;
   }

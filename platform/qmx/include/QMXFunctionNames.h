@@ -211,7 +211,7 @@
   UNTYPED(QMXGlobalGetGraphSolidPatternData) \
   UNTYPED(QMXGlobalInsertGraphSolidPattern) \
   TYPED(QMXGlobalGetGraphVPicturePatternData) \
-  UNTYPED(QMXGlobalInsertGraphVPicturePattern) \
+  TYPED(QMXGlobalInsertGraphVPicturePattern) \
   TYPED(QMXGraphCameraGet) \
   TYPED(QMXGraphCameraCreate) \
   UNTYPED(QMXGraphAmbientLightGet) \

@@ -86,6 +86,7 @@ QMX_API QMXStatus QMXGlobalInsertGraphPicture(const QMXGraphPictureData* data, u
 QMX_API QMXStatus QMXGlobalGetGraphHatchingPatternData(uint32_t index, QMXGraphHatchingPatternData* data);
 QMX_API QMXStatus QMXGlobalInsertGraphHatchingPattern(const QMXGraphHatchingPatternData* data, uint32_t* index);
 QMX_API QMXStatus QMXGlobalGetGraphVPicturePatternData(uint32_t index, QMXGraphVPicturePatternData* data);
+QMX_API QMXStatus QMXGlobalInsertGraphVPicturePattern(const QMXGraphVPicturePatternData* data, uint32_t* index);
 QMX_API QMXStatus QMXGraphCameraGet(const QMXGraphCamera* entity, QMXGraphCameraData* data);
 QMX_API QMXStatus QMXGraphCameraCreate(const QMXGraphCameraData* data, QMXGraphCamera** entity);
 QMX_API QMXStatus QMXGraphSceneDisplayParametersGet(const QMXGraphSceneDisplayParameters* entity, QMXGraphSceneDisplayParametersData* data);

@@ -16,6 +16,14 @@ QMX_API uint32_t QMXStandInLiveGets(void);
 // Entities in the store (model files and everything created).
 QMX_API uint32_t QMXStandInLiveEntities(void);
 
+// Write watch: what a get hands out belongs to the library until released. While the watch is
+// on (it is off after loading, and QMXStandInReset leaves it as it is), each get takes a
+// checksum of the bytes it hands out, and its release compares it. QMXStandInWriteViolations
+// answers the releases since the last reset that found their bytes changed, plus the live gets
+// whose bytes have changed by now.
+QMX_API void QMXStandInWatchWrites(int32_t on);
+QMX_API uint32_t QMXStandInWriteViolations(void);
+
 // Back to the state after loading: empty store, no live gets, no injected failures,
 // not initialised, no callbacks, call counts zero.
 QMX_API void QMXStandInReset(void);
@@ -115,8 +123,14 @@ QMX_API const char* QMXStandInLastLoadConfigurationName(uint32_t index);
 // QMX_WRONG_SIZE when size is not the writer's record size. Not cleared by QMXStandInReset.
 QMX_API QMXStatus QMXStandInLastExportParameters(const char* writer, void* record, uint32_t size);
 
-// Gives a live product occurrence its layer list (copied; replaces an earlier one), which
-// QMXAsmProductOccurrenceGetLayerList hands out and the container saves with the occurrence.
+// Damages a stored record as a faulty file may leave it: the array that the named get hands out
+// becomes null while its count stays (the root base's attributes for "QMXRootBaseGet", the
+// single attributes for "QMXMiscAttributeGet"). Other names are refused with QMX_BAD_ARGUMENT.
+QMX_API QMXStatus QMXStandInDropArray(const char* getName, void* entity);
+
+// Gives a live entity its layer list (copied; replaces an earlier one), which the container
+// saves with the entity and QMXAsmProductOccurrenceGetLayerList hands out for a product
+// occurrence (for an entity of any other kind it gives no list).
 struct QMXAsmLayer;
 QMX_API QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const struct QMXAsmLayer* layers);
 

@@ -1,6 +1,7 @@
 // Attributes (a title and typed single values, referred to by an entity's root base) and the
 // layer list of a product occurrence, with their get and create functions and the test
 // control that gives an occurrence its layers.
+#include <string_view>
 #include <type_traits>
 
 #include "Container.h"
@@ -147,8 +148,31 @@ extern "C" QMXStatus QMXAsmProductOccurrenceGetLayerList(const QMXAsmProductOccu
 }
 
 extern "C" QMXStatus QMXStandInSetLayerList(void* occurrence, uint32_t count, const QMXAsmLayer* layers) {
+  // Any entity may carry the list, as a file may give one to an entity of another kind; only
+  // occurrences hand it out.
   const qmx::Entity* found = qmx::Store::instance().find(occurrence);
-  if (found == nullptr || found->type() != QMX_TYPE_ASM_PRODUCT_OCCURRENCE) return QMX_BAD_ENTITY;
+  if (found == nullptr) return QMX_BAD_ENTITY;
   const qmx::LayerListRecord record{sizeof(qmx::LayerListRecord), count, const_cast<QMXAsmLayer*>(layers)};
   return qmx::setRecord(occurrence, &record);
+}
+
+// A damaged record as a library may hand it out: the count stays, the array is gone.
+extern "C" QMXStatus QMXStandInDropArray(const char* getName, void* entity) {
+  if (getName == nullptr) return QMX_BAD_ARGUMENT;
+  qmx::Entity* found = qmx::Store::instance().find(entity);
+  if (found == nullptr) return QMX_BAD_ENTITY;
+  const std::string_view name(getName);
+  if (name == "QMXRootBaseGet") {
+    auto* stored = const_cast<qmx::StoredRecord<QMXRootBaseData>*>(found->find<QMXRootBaseData>());
+    if (stored == nullptr) return QMX_BAD_ENTITY;
+    stored->m_record.m_attributes = nullptr;
+    return QMX_SUCCESS;
+  }
+  if (name == "QMXMiscAttributeGet") {
+    auto* stored = const_cast<qmx::StoredRecord<QMXMiscAttributeData>*>(found->find<QMXMiscAttributeData>());
+    if (stored == nullptr) return QMX_BAD_ENTITY;
+    stored->m_record.m_singleAttributes = nullptr;
+    return QMX_SUCCESS;
+  }
+  return QMX_BAD_ARGUMENT;
 }

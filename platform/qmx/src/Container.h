@@ -59,10 +59,9 @@ class ContainerWriter {
  public:
   explicit ContainerWriter(const std::unordered_map<const void*, uint32_t>& indexes) : m_indexes(indexes) {}
 
-  void put(const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-  }
+  // Grows the buffer, then copies: a range insert of a few constant bytes makes GCC's -O3
+  // inliner see a copy past a fresh 8-byte block on a path that never runs.
+  void put(const void* data, size_t size) { fill(reserve(size), data, size); }
   void putU32(uint32_t value) { put(&value, sizeof value); }
   void putIndex(const void* handle) {
     if (handle == nullptr) return putU32(kNullIndex);

@@ -70,9 +70,9 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
 
   if (qmx::isContainer(bytes)) return qmx::loadContainer(bytes, params->m_configuration, modelFile);
   if (lowerExtension(path) == "stl") {
-    std::vector<qmx::StlTriangle> triangles;
-    if (const QMXStatus status = qmx::parseStl(bytes, triangles); status != QMX_SUCCESS) return status;
-    return qmx::buildStlModelFile(triangles, stem(path), modelFile);
+    qmx::StlMesh mesh;
+    if (const QMXStatus status = qmx::parseStl(bytes, mesh); status != QMX_SUCCESS) return status;
+    return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
   }
   return QMX_BAD_FILE;
 }

@@ -32,6 +32,21 @@ struct RecordTraits<QMXFontKeyData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;
 };
 
+// Vector picture patterns name a markup tessellation of the store (or none).
+template <>
+struct RecordTraits<QMXGraphVPicturePatternData> : RecordTraitsBase {
+  static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;
+  static QMXStatus check(const QMXGraphVPicturePatternData& r) {
+    if (r.m_markup == nullptr) return QMX_SUCCESS;
+    const Entity* entity = Store::instance().find(r.m_markup);
+    return entity != nullptr && entity->type() == QMX_TYPE_TESS_MARKUP ? QMX_SUCCESS : QMX_BAD_ENTITY;
+  }
+  template <class V>
+  static void fields(V& v, QMXGraphVPicturePatternData& r) {
+    v.entity(r.m_markup);
+  }
+};
+
 void addMarkupKinds(std::vector<RecordKind>& kinds) {
   kinds.push_back(recordKind<QMXTessMarkupData>("TessMarkup"));
 }
@@ -53,6 +68,16 @@ extern "C" QMXStatus QMXTessMarkupGet(const QMXTessMarkup* entity, QMXTessMarkup
 extern "C" QMXStatus QMXTessMarkupCreate(const QMXTessMarkupData* data, QMXTessMarkup** entity) {
   QMX_ENTER();
   return qmx::createEntity(data, entity);
+}
+
+extern "C" QMXStatus QMXGlobalGetGraphVPicturePatternData(uint32_t index, QMXGraphVPicturePatternData* data) {
+  QMX_ENTER();
+  return qmx::getGlobal(index, data);
+}
+
+extern "C" QMXStatus QMXGlobalInsertGraphVPicturePattern(const QMXGraphVPicturePatternData* data, uint32_t* index) {
+  QMX_ENTER();
+  return qmx::insertGlobal(data, index);
 }
 
 // The key's second value is the character set + 1, its third the size: both fit the widths

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Entry.h"
+#include "NotImplemented.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 
@@ -36,13 +37,11 @@ bool isKnownFunction(const char* name) { return byName().count(name) != 0; }
 
 }  // namespace qmx
 
-extern "C" QMXStatus qmxNotImplemented();
-
 extern "C" int32_t QMXStandInIsImplemented(const char* name) {
   if (name == nullptr) return 0;
   const auto& table = qmx::byName();
   const auto it = table.find(name);
-  return it != table.end() && it->second != reinterpret_cast<void*>(&qmxNotImplemented) ? 1 : 0;
+  return it != table.end() && !qmx::isStub(it->second) ? 1 : 0;
 }
 
 #ifndef QMX_NO_RESOLVER

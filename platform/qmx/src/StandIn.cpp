@@ -19,3 +19,9 @@ extern "C" uint32_t QMXStandInLiveGets(void) {
 extern "C" uint32_t QMXStandInLiveEntities(void) {
   return static_cast<uint32_t>(qmx::Store::instance().entityCount());
 }
+
+extern "C" void QMXStandInWatchWrites(int32_t on) { qmx::Store::instance().setWatchWrites(on != 0); }
+
+extern "C" uint32_t QMXStandInWriteViolations(void) {
+  return static_cast<uint32_t>(qmx::Store::instance().writeViolations());
+}

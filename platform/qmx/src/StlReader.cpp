@@ -1,5 +1,6 @@
 #include "StlReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr size_t kBinaryHeader = 80;
 constexpr size_t kBinaryTriangle = 50;
+// Corners a tessellation can index: the triangulated stream holds two words per corner.
+constexpr uint64_t kMaxTriangles = UINT32_MAX / 6;
 
 float readFloat(const char* at) {
   float value;
@@ -20,28 +23,107 @@ float readFloat(const char* at) {
   return value;
 }
 
-QMXStatus parseBinary(const std::string& bytes, std::vector<StlTriangle>& triangles) {
-  uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
-  ProgressPhase progress(1, nullptr);
-  progress.setTotal(static_cast<int32_t>(count));
-  triangles.reserve(count);
-  const char* at = bytes.data() + kBinaryHeader + 4;
-  for (uint32_t i = 0; i < count; ++i, at += kBinaryTriangle) {
-    StlTriangle t{};
-    for (int c = 0; c < 3; ++c) t.m_normal[c] = readFloat(at + 4 * c);
-    for (int v = 0; v < 3; ++v)
-      for (int c = 0; c < 3; ++c) t.m_corners[v][c] = readFloat(at + 12 + 12 * v + 4 * c);
-    for (const auto& corner : t.m_corners)
-      for (double x : corner)
-        if (!std::isfinite(x)) return QMX_BAD_FILE;
-    triangles.push_back(t);
-    if ((i + 1) % 1024 == 0 || i + 1 == count) {
-      progress.advance(static_cast<int32_t>(i + 1));
-      if (progress.cancelled()) return QMX_CANCELLED;
+uint64_t bitsOf(double x) {
+  x += 0.0;  // -0 and +0 are one position
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// Numbers the distinct corner positions in the order they first appear. The table holds the
+// first corner of each position; `position(c)` gives the three coordinates of corner c.
+template <class Position>
+class CornerIndex {
+ public:
+  explicit CornerIndex(Position position) : m_position(position), m_slots(1024, kEmpty) {}
+
+  // The point index of corner c, given the point indexes of the corners before it.
+  uint32_t point(uint32_t corner, const std::vector<uint32_t>& triangulated) {
+    const auto p = m_position(corner);
+    for (size_t slot = hash(p) & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+      const uint32_t first = m_slots[slot];
+      if (first == kEmpty) {
+        m_slots[slot] = corner;
+        if (++m_points * 2 > m_slots.size()) grow();
+        return m_points - 1;
+      }
+      if (m_position(first) == p) return triangulated[2 * size_t(first) + 1] / 3;
     }
   }
+  uint32_t points() const { return m_points; }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static size_t hash(const std::array<double, 3>& p) {
+    uint64_t h = bitsOf(p[0]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ bitsOf(p[1])) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ bitsOf(p[2])) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  void grow() {
+    std::vector<uint32_t> old(m_slots.size() * 2, kEmpty);
+    old.swap(m_slots);
+    for (uint32_t first : old) {
+      if (first == kEmpty) continue;
+      size_t slot = hash(m_position(first)) & (m_slots.size() - 1);
+      while (m_slots[slot] != kEmpty) slot = (slot + 1) & (m_slots.size() - 1);
+      m_slots[slot] = first;
+    }
+  }
+
+  Position m_position;
+  std::vector<uint32_t> m_slots;
+  uint32_t m_points = 0;
+};
+
+// Fills the mesh's streams and points from `triangles` facets; `normal(t)` and `position(c)`
+// read facet t's normal and corner c's position. Every position must be finite. Reports the
+// facets done to `progress` when given.
+template <class Normal, class Position>
+QMXStatus buildMesh(uint32_t triangles, Normal normal, Position position, ProgressPhase* progress, StlMesh& mesh) {
+  mesh.m_normals.reserve(size_t(triangles) * 3);
+  mesh.m_triangulated.reserve(size_t(triangles) * 6);
+  CornerIndex<Position> index(position);
+  for (uint32_t t = 0; t < triangles; ++t) {
+    const auto n = normal(t);
+    const auto normalIndex = static_cast<uint32_t>(mesh.m_normals.size());
+    mesh.m_normals.insert(mesh.m_normals.end(), n.begin(), n.end());
+    for (uint32_t c = 3 * t; c < 3 * t + 3; ++c) {
+      for (double x : position(c))
+        if (!std::isfinite(x)) return QMX_BAD_FILE;
+      const uint32_t point = index.point(c, mesh.m_triangulated);
+      mesh.m_triangulated.push_back(normalIndex);
+      mesh.m_triangulated.push_back(3 * point);
+    }
+    if (progress != nullptr && ((t + 1) % 1024 == 0 || t + 1 == triangles)) {
+      progress->advance(static_cast<int32_t>(t + 1));
+      if (progress->cancelled()) return QMX_CANCELLED;
+    }
+  }
+  // Points in the order they were numbered: a corner whose point is the next one is its first.
+  mesh.m_coordinates.reserve(size_t(index.points()) * 3);
+  for (uint32_t c = 0; c < 3 * triangles; ++c) {
+    if (mesh.m_triangulated[2 * size_t(c) + 1] != mesh.m_coordinates.size()) continue;
+    const auto p = position(c);
+    mesh.m_coordinates.insert(mesh.m_coordinates.end(), p.begin(), p.end());
+  }
   return QMX_SUCCESS;
+}
+
+QMXStatus parseBinary(const std::string& bytes, StlMesh& mesh) {
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
+  if (count > kMaxTriangles) return QMX_BAD_FILE;
+  const char* facets = bytes.data() + kBinaryHeader + 4;
+  ProgressPhase progress(1, nullptr);
+  progress.setTotal(static_cast<int32_t>(count));
+  auto vector = [](const char* at) {
+    return std::array<double, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)};
+  };
+  return buildMesh(
+      count, [&](uint32_t t) { return vector(facets + size_t(t) * kBinaryTriangle); },
+      [&](uint32_t c) { return vector(facets + size_t(c / 3) * kBinaryTriangle + 12 + 12 * (c % 3)); }, &progress,
+      mesh);
 }
 
 // Reads a word and compares it; false at the end or on another word.
@@ -50,47 +132,55 @@ bool expect(std::istringstream& in, const char* word) {
   return static_cast<bool>(in >> token) && token == word;
 }
 
-bool readNumbers(std::istringstream& in, std::array<double, 3>& out) {
-  for (double& x : out) {
+bool readNumbers(std::istringstream& in, double* out) {
+  for (int i = 0; i < 3; ++i) {
     std::string token;
     if (!(in >> token)) return false;
     char* end = nullptr;
-    x = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || !std::isfinite(x)) return false;
+    out[i] = std::strtod(token.c_str(), &end);
+    if (end == token.c_str() || *end != '\0' || !std::isfinite(out[i])) return false;
   }
   return true;
 }
 
-QMXStatus parseAscii(const std::string& bytes, std::vector<StlTriangle>& triangles) {
+QMXStatus parseAscii(const std::string& bytes, StlMesh& mesh) {
   std::istringstream in(bytes);
   in.imbue(std::locale::classic());
   std::string line;
   if (!expect(in, "solid")) return QMX_BAD_FILE;
   std::getline(in, line);  // the solid's name
-  ProgressPhase progress(1, nullptr);
-  progress.setTotal(static_cast<int32_t>(bytes.size() > INT32_MAX ? INT32_MAX : bytes.size()));
-  for (;;) {
-    std::string token;
-    if (!(in >> token)) return QMX_BAD_FILE;  // no "endsolid"
-    if (token == "endsolid") break;
-    if (token != "facet" || !expect(in, "normal")) return QMX_BAD_FILE;
-    StlTriangle t{};
-    if (!readNumbers(in, t.m_normal) || !expect(in, "outer") || !expect(in, "loop")) return QMX_BAD_FILE;
-    for (auto& corner : t.m_corners)
-      if (!expect(in, "vertex") || !readNumbers(in, corner)) return QMX_BAD_FILE;
-    if (!expect(in, "endloop") || !expect(in, "endfacet")) return QMX_BAD_FILE;
-    triangles.push_back(t);
-    const std::streamoff at = in.tellg();
-    progress.advance(static_cast<int32_t>(at > INT32_MAX ? INT32_MAX : at));
-    if (progress.cancelled()) return QMX_CANCELLED;
+  // Facets as read: the normal, then the three corners.
+  std::vector<double> facets;
+  {
+    ProgressPhase progress(1, nullptr);
+    progress.setTotal(static_cast<int32_t>(bytes.size() > INT32_MAX ? INT32_MAX : bytes.size()));
+    for (;;) {
+      std::string token;
+      if (!(in >> token)) return QMX_BAD_FILE;  // no "endsolid"
+      if (token == "endsolid") break;
+      if (token != "facet" || !expect(in, "normal")) return QMX_BAD_FILE;
+      if (facets.size() / 12 >= kMaxTriangles) return QMX_BAD_FILE;
+      double t[12];
+      if (!readNumbers(in, t) || !expect(in, "outer") || !expect(in, "loop")) return QMX_BAD_FILE;
+      for (int v = 1; v <= 3; ++v)
+        if (!expect(in, "vertex") || !readNumbers(in, t + 3 * v)) return QMX_BAD_FILE;
+      if (!expect(in, "endloop") || !expect(in, "endfacet")) return QMX_BAD_FILE;
+      facets.insert(facets.end(), t, t + 12);
+      const std::streamoff at = in.tellg();
+      progress.advance(static_cast<int32_t>(at > INT32_MAX ? INT32_MAX : at));
+      if (progress.cancelled()) return QMX_CANCELLED;
+    }
   }
-  return QMX_SUCCESS;
+  auto vector = [&](size_t at) { return std::array<double, 3>{facets[at], facets[at + 1], facets[at + 2]}; };
+  return buildMesh(
+      static_cast<uint32_t>(facets.size() / 12), [&](uint32_t t) { return vector(12 * size_t(t)); },
+      [&](uint32_t c) { return vector(12 * size_t(c / 3) + 3 + 3 * (c % 3)); }, nullptr, mesh);
 }
 
 }  // namespace
 
-QMXStatus parseStl(const std::string& bytes, std::vector<StlTriangle>& triangles) {
-  triangles.clear();
+QMXStatus parseStl(const std::string& bytes, StlMesh& mesh) {
+  mesh = StlMesh{};
   QMXStatus status = QMX_BAD_FILE;
   if (bytes.size() >= kBinaryHeader + 4) {
     uint32_t count = 0;
@@ -98,35 +188,29 @@ QMXStatus parseStl(const std::string& bytes, std::vector<StlTriangle>& triangles
     // The size must be exactly what the count says; a text file cannot match by chance and
     // a lying count is refused before anything is read.
     if (bytes.size() == kBinaryHeader + 4 + static_cast<uint64_t>(count) * kBinaryTriangle)
-      status = parseBinary(bytes, triangles);
+      status = parseBinary(bytes, mesh);
     else if (bytes.compare(0, 5, "solid") == 0)
-      status = parseAscii(bytes, triangles);
+      status = parseAscii(bytes, mesh);
   } else if (bytes.compare(0, 5, "solid") == 0) {
-    status = parseAscii(bytes, triangles);
+    status = parseAscii(bytes, mesh);
   }
-  if (status == QMX_SUCCESS && triangles.empty()) status = QMX_BAD_FILE;
-  if (status != QMX_SUCCESS) triangles.clear();
+  if (status == QMX_SUCCESS && mesh.triangleCount() == 0) status = QMX_BAD_FILE;
+  if (status != QMX_SUCCESS) mesh = StlMesh{};
   return status;
 }
 
-QMXStatus buildStlModelFile(const std::vector<StlTriangle>& triangles, const std::string& name,
-                            QMXAsmModelFile** modelFile) {
-  // One face holding every triangle, one normal per triangle.
+QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile) {
+  // One face holding every triangle.
   TessBuilder tess;
   QMXTessFaceData face{};
   face.m_size = sizeof face;
   face.m_variants = QMX_FACE_TRIANGLE;
-  for (const StlTriangle& t : triangles) {
-    const auto normalIndex = static_cast<uint32_t>(tess.m_normals.size());
-    tess.m_normals.insert(tess.m_normals.end(), t.m_normal.begin(), t.m_normal.end());
-    for (const auto& corner : t.m_corners) {
-      tess.m_triangulated.push_back(normalIndex);
-      tess.m_triangulated.push_back(static_cast<uint32_t>(tess.m_coordinates.size()));
-      tess.m_coordinates.insert(tess.m_coordinates.end(), corner.begin(), corner.end());
-    }
-  }
+  const uint32_t triangles = mesh.triangleCount();
+  tess.m_coordinates = std::move(mesh.m_coordinates);
+  tess.m_normals = std::move(mesh.m_normals);
+  tess.m_triangulated = std::move(mesh.m_triangulated);
   tess.m_faces.push_back(face);
-  tess.m_faceSizes.push_back({static_cast<uint32_t>(triangles.size())});
+  tess.m_faceSizes.push_back({triangles});
   tess.m_faceWires.push_back({});
 
   QMXTess3D* tessellation = nullptr;

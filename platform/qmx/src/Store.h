@@ -7,6 +7,11 @@
 // or the index 0xFFFFFFFF for a global table) frees them. Live gets are counted so that tests
 // can prove every get was released. Size words are checked on every call.
 //
+// What a get hands out belongs to the library until it is released. Under the write watch (a
+// test control, off by default so that benchmarks pay nothing) each live get takes a checksum
+// of the bytes it hands out and compares it on release; a changed checksum counts as a write
+// violation, and so does a live get whose bytes changed when the count is asked for.
+//
 // Adding a record type:
 //   1. lay the record out in include/QMXRecords.h (with static_asserts on its offsets);
 //   2. specialise qmx::RecordTraits<Record>, deriving from qmx::RecordTraitsBase:
@@ -51,16 +56,20 @@ constexpr uint32_t kReleaseIndex = 0xFFFFFFFFu;
 // Memory for the arrays and texts that a stored record or a filled caller record points to.
 class Buffers {
  public:
+  // Buffers of a get hand out a stored record as it is: a null array with a count (a damaged
+  // record, which only a test control makes) stays null. Elsewhere that is the caller's error.
+  explicit Buffers(bool keepNullArrays = false) : m_keepNullArrays(keepNullArrays) {}
+
   // Copies `count` elements; null for none. A null source with a count is the caller's error.
   template <class T>
   QMXStatus copyArray(const T* source, size_t count, T*& target) {
     target = nullptr;
     if (count == 0) return QMX_SUCCESS;
-    if (source == nullptr) return QMX_BAD_ARGUMENT;
+    if (source == nullptr) return m_keepNullArrays ? QMX_SUCCESS : QMX_BAD_ARGUMENT;
     auto block = std::make_unique<std::byte[]>(count * sizeof(T));
     std::memcpy(block.get(), source, count * sizeof(T));
     target = reinterpret_cast<T*>(block.get());
-    m_blocks.push_back(std::move(block));
+    m_blocks.push_back({std::move(block), count * sizeof(T)});
     return QMX_SUCCESS;
   }
   // Copies a NUL-terminated text (UTF-8); null stays null.
@@ -76,12 +85,22 @@ class Buffers {
     auto block = std::make_unique<std::byte[]>(count * sizeof(T));
     std::memcpy(block.get(), source, count * sizeof(T));
     T* target = reinterpret_cast<T*>(block.get());
-    m_blocks.push_back(std::move(block));
+    m_blocks.push_back({std::move(block), count * sizeof(T)});
     return target;
+  }
+  // Calls f(bytes, size) for every block.
+  template <class F>
+  void forEachBlock(F f) const {
+    for (const Block& block : m_blocks) f(static_cast<const void*>(block.m_bytes.get()), block.m_size);
   }
 
  private:
-  std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+  struct Block {
+    std::unique_ptr<std::byte[]> m_bytes;
+    size_t m_size;
+  };
+  std::vector<Block> m_blocks;
+  bool m_keepNullArrays;
 };
 
 struct NestedSize {
@@ -115,7 +134,7 @@ struct CopyVisitor {
   template <class T, class C, class F>
   void records(T*& array, C count, F nested) {
     if (m_status == QMX_SUCCESS) m_status = m_buffers.copyArray(array, count, array);
-    for (C i = 0; m_status == QMX_SUCCESS && i < count; ++i) nested(*this, array[i]);
+    for (C i = 0; m_status == QMX_SUCCESS && array != nullptr && i < count; ++i) nested(*this, array[i]);
   }
 };
 
@@ -192,7 +211,21 @@ class Entity {
 
 // One filled caller record: the memory its pointers lead to.
 struct LiveGet {
-  Buffers m_buffers;
+  Buffers m_buffers{true};
+  // Bytes handed out beside m_buffers (a get that hands out the store's own memory names them).
+  void watch(const void* bytes, size_t size) { m_watched.push_back({bytes, size}); }
+  // Checksum of the bytes handed out: m_buffers' blocks and the watched spans.
+  uint64_t checksum() const;
+
+  uint64_t m_checksum = 0;
+  bool m_sealed = false;  // m_checksum was taken at get time
+
+ private:
+  struct Span {
+    const void* m_bytes;
+    size_t m_size;
+  };
+  std::vector<Span> m_watched;
 };
 
 class Store {
@@ -212,6 +245,11 @@ class Store {
   void addLiveGet(const void* record, std::unique_ptr<LiveGet> get);
   bool releaseLiveGet(const void* record);
   size_t liveGetCount() const { return m_liveGetCount; }
+
+  // Write watch over the bytes of live gets (see the top of this file).
+  void setWatchWrites(bool on) { m_watchWrites = on; }
+  // Violations found on release since the last clear, plus live gets whose bytes changed.
+  size_t writeViolations() const;
 
   // Global table of records of type R (styles, pictures, ...), indexed from 0.
   template <class R>
@@ -235,6 +273,8 @@ class Store {
   std::unordered_map<const void*, std::unique_ptr<Entity>> m_entities;
   std::map<const void*, std::vector<std::unique_ptr<LiveGet>>> m_liveGets;
   size_t m_liveGetCount = 0;
+  bool m_watchWrites = false;  // a test control: not cleared by clear()
+  size_t m_writeViolations = 0;
   std::unordered_map<std::type_index, std::unique_ptr<GlobalTableBase>> m_globals;
 };
 

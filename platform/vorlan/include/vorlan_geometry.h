@@ -13,6 +13,26 @@ KC_API void KC_MSet_Vertex_Parameters(KKey shell, int offset, int count, int wid
 // `type` names the geometry the colours apply to ("face", "edge", "marker"), `space` "rgb".
 KC_API void KC_MSet_Vertex_Colors_By_Value(KKey shell, const char* type, int offset, const char* space, int count, const float* values);
 
+// A shell given as triangle strips (each its vertex count, at least 3, then that many vertex
+// numbers) with one face number per triangle (-1 for a triangle of no face; no face numbers
+// at all make every triangle one of no face). Each face keeps its first triangle as its face.
+KC_API KKey KC_Insert_Shell_By_Tristrips(int pointCount, const float* points, int tristripsLength, const int* tristrips,
+                                         int faceIndicesLength, const int* faceIndices);
+// Face normals of a shell from face `offset` on; faces without one take the geometry's.
+KC_API void KC_MSet_Face_Normals(KKey shell, int offset, int count, const float* normals);
+// Vertex colours as indices into the net colour map (a fraction blends two entries).
+KC_API void KC_MSet_Vertex_Colors_By_FIndex(KKey shell, const char* type, int offset, int count, const float* indices);
+// Moves the points of a shell from vertex `offset` on.
+KC_API void KC_Edit_Shell_Points(KKey shell, int offset, int count, const float* points);
+
+// A reference in the open segment to another geometry item, drawn here with the reference's
+// own modelling matrix (set with the reference opened as geometry). The referenced item, -1
+// when it is gone.
+KC_API KKey KC_Reference_Geometry_By_Key(KKey geometry);
+KC_API KKey KC_Show_Reference_Geometry(KKey reference);
+// Copies a shell, polyline or marker into the named segment ("." the open one); the copy's key.
+KC_API KKey KC_Copy_Geometry(KKey key, const char* segment);
+
 KC_API KKey KC_Insert_Polyline(int count, const float* points);
 KC_API KKey KC_DInsert_Polyline(int count, const double* points);
 KC_API KKey KC_Insert_Marker(double x, double y, double z);

@@ -60,7 +60,9 @@ KC_API void KC_DCompute_Polyline_From_Curve(KKey key, const char* options, doubl
 KC_API void KC_Show_Marker(KKey key, float* x, float* y, float* z);
 KC_API void KC_Set_Marker_Symbol(const char* symbol);
 // The net marker symbol along a path of keys (innermost first); "(*)" when none is set.
-KC_API void KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol);
+// Writes it with its terminating zero only when that fits the room (else an empty text) and
+// answers its length.
+KC_API int KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol, int room);
 // The net value of one rendering option along a path, empty when none is set.
 KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result);
 

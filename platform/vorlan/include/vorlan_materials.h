@@ -10,6 +10,8 @@
 
 KC_API void KC_Set_Color(const char* list);
 // `space` must be "rgb"; sets the diffuse channel of the target.
+// The segment's colour map: count RGB triples (space "rgb").
+KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values);
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c);
 // The merged colour items as "target channel=value,..." (empty when unset).
 KC_API void KC_Show_Color(char* list);
@@ -19,10 +21,13 @@ KC_API void KC_Show_Color(char* list);
 KC_API void KC_UnSet_One_Rendering_Option(const char* which);
 
 // Named line styles of the open segment; a definition is a comma-separated list of
-// "LENGTH dash" and "LENGTH blank" items, or a single "dash" for a solid line.
+// "LENGTH dash" and "LENGTH blank" items, or a single "dash" for a solid line. Each definition
+// is recorded in the call log (vorlan_testing.h) with its name.
 KC_API void KC_Define_Line_Style(const char* name, const char* definition);
-// The definition of the name in the open segment; empty when it has none of that name.
-KC_API void KC_Show_Line_Style(const char* name, char* definition);
+// The definition of the name in the open segment into a buffer of `size` bytes; empty when it
+// has none of that name. A longer definition is cut to size - 1 bytes, so that the caller can
+// tell one that did not fit by its length.
+KC_API void KC_Show_Line_Style(const char* name, char* definition, int size);
 KC_API void KC_Set_Line_Pattern(const char* pattern);
 
 // Physically based material of the open segment's faces; empty map names mean no map.
@@ -43,6 +48,8 @@ KC_API KKey KC_Insert_Image(double x, double y, double z, const char* format, in
 KC_API void KC_Define_Local_Texture(const char* name, const char* definition);
 // Row-major 4x4 matrix applied to texture parameters in the open segment.
 KC_API void KC_Set_Texture_Matrix(const float matrix[16]);
+// The open segment's texture matrix; an error (matrix untouched) when it has none.
+KC_API void KC_Show_Texture_Matrix(float matrix[16]);
 // Inverse of a row-major 4x4 matrix; false (out untouched) when it is singular.
 KC_API bool KC_Compute_Matrix_Inverse(const float matrix[16], float out[16]);
 

@@ -15,12 +15,15 @@ extern "C" {
 // of geometry), then "everything", then a bare "on" or "off".
 KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char* type, char* result);
 
-// The net colour map along the path: its entry count, and its entries as RGB triples together
-// with the colour space ("RGB"). This kit keeps no colour maps on segments, so the net map is
-// always empty.
+// The net colour map along the path (the innermost one set, KC_Set_Color_Map_By_Value): its
+// entry count, and its entries as RGB triples together with the colour space ("RGB"); the
+// values buffer holds room for the counted entries.
 KC_API void KC_PShow_Net_Color_Map_Count(int count, const KKey* keys, int* entries);
 KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int* entries,
                                             float* values);
+// The net colour specification along the path as KC_Set_Color takes it; written with its
+// terminating zero only when that fits the room (else an empty text); answers its length.
+KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int room);
 
 // The net explicit colour of a geometry type and channel (as KC_Show_Explicit_Color) along the
 // path; an empty path asks at the open segment, through its owners up to the root.

@@ -3,6 +3,7 @@
 
 #include "vorlan_base.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ KC_TESTING_API void ResetDatabase();
 // Canonical text of the subtree under the key: names, attributes, options, user data,
 // items; no key numbers. Empty for an unknown key.
 KC_TESTING_API std::string DumpTree(KKey key);
+
+struct DumpOptions {
+    // A shell with more points than this prints its counts, bounds and checksums instead of
+    // every vertex and face; negative prints every shell whole.
+    long long shellSummaryAbove = -1;
+};
+// The same text written to the stream as it is made, so that a large tree is never held whole.
+KC_TESTING_API void DumpTree(KKey key, std::ostream& out, const DumpOptions& options = {});
 KC_TESTING_API std::vector<CallRecord> CallLog();
 KC_TESTING_API void ClearCallLog();
 // Misuse of the interface (unknown keys, unbalanced closes ...), one text per fault.

@@ -21,7 +21,8 @@ KC_API void KC_UnSet_One_User_Option(const char* which);
 // Counts what the open segment (or the segment of the key) holds. The filter is a
 // comma-separated list of: "user options", "user options = NAME", "user data", "visibility",
 // "heuristics", "heuristics = ITEM", "rendering options", "rendering options = ITEM",
-// "handedness", "modelling matrix", "segments"/"subsegments"; the counts are summed.
+// "handedness", "modelling matrix", "texture matrix", "segments"/"subsegments"; the counts are
+// summed.
 KC_API int KC_Show_Existence(const char* filter);
 KC_API int KC_Show_Existence_By_Key(KKey key, const char* filter);
 

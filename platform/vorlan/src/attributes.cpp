@@ -63,24 +63,32 @@ KC_API void KC_Show_Handedness(char* value) {
 
 KC_API void KC_Set_Modelling_Matrix(const float matrix[16]) {
     Database& db = Database::Get();
-    Segment* s = db.OpenSegment("KC_Set_Modelling_Matrix");
-    if (!s) return;
+    // An opened geometry (a reference) takes the matrix instead of the open segment.
+    vorlan::Item* geometry = db.OpenGeometryItem();
+    Segment* s = geometry ? nullptr : db.OpenSegment("KC_Set_Modelling_Matrix");
+    if (!s && !geometry) return;
     if (!matrix) {
         db.Error("KC_Set_Modelling_Matrix: no matrix");
         return;
     }
     std::array<float, 16> m;
     for (int i = 0; i < 16; ++i) m[i] = matrix[i];
+    if (geometry) {
+        geometry->modellingMatrix = m;
+        return;
+    }
     s->modellingMatrix = m;
     s->modellingMatrixDouble.reset();
 }
 
 KC_API void KC_Show_Modelling_Matrix(float matrix[16]) {
-    Segment* s = Database::Get().OpenSegment("KC_Show_Modelling_Matrix");
+    Database& db = Database::Get();
+    vorlan::Item* item = db.OpenGeometryItem();
+    if (!item) item = db.OpenSegment("KC_Show_Modelling_Matrix");
     if (!matrix) return;
     for (int i = 0; i < 16; ++i) matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    if (s && s->modellingMatrix)
-        for (int i = 0; i < 16; ++i) matrix[i] = (*s->modellingMatrix)[i];
+    if (item && item->modellingMatrix)
+        for (int i = 0; i < 16; ++i) matrix[i] = (*item->modellingMatrix)[i];
 }
 
 KC_API void KC_UnSet_Modelling_Matrix(void) {

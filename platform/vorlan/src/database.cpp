@@ -115,6 +115,7 @@ const std::vector<AttributeKind>& AttributeKinds() {
         {"line style definition", [](const Segment& s) { return static_cast<int>(s.lineStyles.size()); }},
         {"line pattern", [](const Segment& s) { return s.linePattern ? 1 : 0; }},
         {"texture definition", [](const Segment& s) { return static_cast<int>(s.localTextures.size()); }},
+        {"texture matrix", [](const Segment& s) { return s.textureMatrix ? 1 : 0; }},
     };
     return kinds;
 }
@@ -139,6 +140,7 @@ void Database::Reset() {
     m_rootKey = -1;
     m_nextKey = 1;
     openStack.clear();
+    openGeometry = -1;
     searches.clear();
     textures.clear();
     textureSearch.clear();

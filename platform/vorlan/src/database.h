@@ -26,6 +26,9 @@ struct Item {
     // Colour items of the item itself: a segment's colour attribute, or the local colour of a
     // geometry set while it is open (materials.cpp).
     OptionList color;
+    // Attributes that segments and opened geometry share.
+    std::map<long long, std::vector<unsigned char>> userData;
+    std::optional<std::array<float, 16>> modellingMatrix;
     virtual ~Item() = default;
     virtual const char* TypeWord() const = 0;
     // The segment an include leads to; -1 for everything else.
@@ -42,12 +45,10 @@ struct Segment : Item {
     std::vector<KKey> contents;  // subsegments, includes and geometry in creation order
 
     OptionList userOptions;
-    std::map<long long, std::vector<unsigned char>> userData;
     OptionList visibility;
     OptionList heuristics;
     OptionList renderingOptions;
     std::optional<std::string> handedness;
-    std::optional<std::array<float, 16>> modellingMatrix;
     std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
     // Line styles and textures (materials.cpp); the colour is the item's own.
     std::map<std::string, std::string> lineStyles;
@@ -58,6 +59,7 @@ struct Segment : Item {
     std::optional<std::string> markerSymbol;
     // PMI graphics and texts of a markup segment (pmi.cpp).
     std::optional<pmi::Content> pmi;
+    std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set
 
     const char* TypeWord() const override { return "segment"; }
     void Dump(const Database& db, std::string& out, int depth) const override;
@@ -106,16 +108,39 @@ public:
     void Record(std::string function, KKey key, std::string text);
 
     std::vector<KKey> openStack;
+    KKey openGeometry = -1;  // the geometry opened for attribute and vertex calls
+    // The opened geometry when one is open, else null.
+    Item* OpenGeometryItem() const { return openGeometry != -1 ? FindItem(openGeometry) : nullptr; }
     std::vector<Search> searches;
     // Textures defined for the whole database (KC_Define_Texture), by name.
     std::map<std::string, std::string> textures;
     // Names that the running texture search hands out (KC_Begin_..._Texture_Search).
     std::vector<std::string> textureSearch;
 
+    // The stream and options of a dump under way; without a stream the text stays in the
+    // caller's string.
+    struct DumpSink {
+        std::ostream* stream = nullptr;
+        testing::DumpOptions options;
+    };
+    DumpSink dumpSink;
+    // Hands a dump's text on to the stream once enough has gathered; items call it between
+    // lines, so that only a few kilobytes are held at a time.
+    void Spill(std::string& out) const {
+        if (dumpSink.stream == nullptr || out.size() < kSpillSize) return;
+        dumpSink.stream->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+    static constexpr size_t kSpillSize = 1 << 16;
+
     const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
     void ClearCalls() { m_calls.clear(); }
     void ClearErrors() { m_errors.clear(); }
+    // Drops the errors recorded after the first count (a lookup that may find nothing).
+    void KeepErrors(size_t count) {
+        if (count < m_errors.size()) m_errors.resize(count);
+    }
 
 private:
     std::map<KKey, std::unique_ptr<Item>> m_items;
@@ -127,9 +152,6 @@ private:
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
 void DumpMaterials(const Segment& s, std::string& out, int depth);
-
-// The geometry opened with KC_Open_Geometry, or -1 (geometry_queries.cpp).
-KKey OpenGeometryKey();
 
 // Dump lines of a segment's PMI content (pmi.cpp).
 void DumpPmi(const Segment& s, std::string& out, int depth);

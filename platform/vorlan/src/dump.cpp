@@ -85,8 +85,10 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         Line(out, inner, head + Escaped(bytes.data(), bytes.size()));
     }
     DumpPmi(*this, out, inner);
-    for (KKey key : contents)
+    for (KKey key : contents) {
         if (const Item* item = db.FindItem(key)) item->Dump(db, out, inner);
+        db.Spill(out);
+    }
 }
 
 }  // namespace vorlan

@@ -5,7 +5,9 @@
 #include "vorlan_geometry.h"
 #include "vorlan_space.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -114,6 +116,150 @@ KC_API KKey KC_Insert_Shell(int pointCount, const float* points, int faceListLen
     shell->points.assign(points, points + 3 * static_cast<size_t>(pointCount));
     shell->faces.assign(faceList, faceList + faceListLength);
     return Add("KC_Insert_Shell", std::move(shell));
+}
+
+namespace vorlan {
+namespace {
+// A reference to another geometry item, drawn where the reference sits with its own matrix.
+struct Reference : Item {
+    KKey geometry = -1;
+    const char* TypeWord() const override { return "reference"; }
+    void Dump(const Database& db, std::string& out, int depth) const override {
+        const Item* target = db.FindItem(geometry);
+        std::string text = std::string("reference ") + (target ? target->TypeWord() : "(missing)");
+        if (modellingMatrix) text += " matrix " + Numbers(modellingMatrix->data(), 16);
+        Line(out, depth, text);
+    }
+};
+}  // namespace
+}  // namespace vorlan
+
+KC_API KKey KC_Insert_Shell_By_Tristrips(int pointCount, const float* points, int tristripsLength, const int* tristrips,
+                                         int faceIndicesLength, const int* faceIndices) {
+    Database& db = Database::Get();
+    if (pointCount < 0 || tristripsLength < 0 || faceIndicesLength < 0 || (pointCount > 0 && !points) ||
+        (tristripsLength > 0 && !tristrips) || (faceIndicesLength > 0 && !faceIndices)) {
+        db.Error("KC_Insert_Shell_By_Tristrips: bad counts");
+        return -1;
+    }
+    // Strips of at least three points inside the points, filling the array exactly.
+    size_t triangles = 0;
+    for (int i = 0; i < tristripsLength; i += tristrips[i] + 1) {
+        if (tristrips[i] < 3 || tristrips[i] > tristripsLength - i - 1) {
+            db.Error("KC_Insert_Shell_By_Tristrips: strip runs past its end");
+            return -1;
+        }
+        for (int k = 1; k <= tristrips[i]; ++k)
+            if (tristrips[i + k] < 0 || tristrips[i + k] >= pointCount) {
+                db.Error("KC_Insert_Shell_By_Tristrips: vertex number outside the points");
+                return -1;
+            }
+        triangles += static_cast<size_t>(tristrips[i] - 2);
+    }
+    if (faceIndicesLength != 0 && static_cast<size_t>(faceIndicesLength) != triangles) {
+        db.Error("KC_Insert_Shell_By_Tristrips: one face number per triangle");
+        return -1;
+    }
+    auto shell = std::make_unique<Shell>();
+    shell->points.assign(points, points + 3 * static_cast<size_t>(pointCount));
+    shell->tristrips.assign(tristrips, tristrips + tristripsLength);
+    if (faceIndicesLength > 0) shell->tristripFaces.assign(faceIndices, faceIndices + faceIndicesLength);
+    else shell->tristripFaces.assign(triangles, -1);
+    // Every face number from 0 to the highest must name a triangle; each face keeps its first
+    // triangle, turned the way the strip draws it, as its face.
+    int faceCount = 0;
+    for (int f : shell->tristripFaces) {
+        if (f < -1) {
+            db.Error("KC_Insert_Shell_By_Tristrips: bad face number");
+            return -1;
+        }
+        faceCount = std::max(faceCount, f + 1);
+    }
+    std::vector<std::array<int, 3>> firstTriangle(static_cast<size_t>(faceCount), {-1, -1, -1});
+    size_t t = 0;
+    for (size_t i = 0; i < shell->tristrips.size(); i += static_cast<size_t>(shell->tristrips[i]) + 1)
+        for (int k = 0; k + 2 < shell->tristrips[i]; ++k, ++t) {
+            const int f = shell->tristripFaces[t];
+            if (f < 0 || firstTriangle[static_cast<size_t>(f)][0] != -1) continue;
+            const int* v = &shell->tristrips[i + 1 + static_cast<size_t>(k)];
+            firstTriangle[static_cast<size_t>(f)] = k % 2 == 0 ? std::array<int, 3>{v[0], v[1], v[2]}
+                                                               : std::array<int, 3>{v[2], v[1], v[0]};
+        }
+    for (const std::array<int, 3>& triangle : firstTriangle) {
+        if (triangle[0] == -1) {
+            db.Error("KC_Insert_Shell_By_Tristrips: a face number names no triangle");
+            return -1;
+        }
+        shell->faces.insert(shell->faces.end(), {3, triangle[0], triangle[1], triangle[2]});
+    }
+    return Add("KC_Insert_Shell_By_Tristrips", std::move(shell));
+}
+
+KC_API void KC_MSet_Face_Normals(KKey key, int offset, int count, const float* normals) {
+    Database& db = Database::Get();
+    Shell* s = dynamic_cast<Shell*>(db.FindItem(key));
+    int faces = 0;
+    if (s)
+        for (size_t i = 0; i < s->faces.size(); i += static_cast<size_t>(s->faces[i]) + 1) ++faces;
+    if (!s || offset < 0 || count < 0 || offset > faces - count || (count > 0 && !normals)) {
+        db.Error("KC_MSet_Face_Normals: not a shell or a face range outside it");
+        return;
+    }
+    // Faces not set (NaN) keep the geometry's normal.
+    if (s->faceNormals.empty()) s->faceNormals.assign(3 * static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
+    std::copy_n(normals, 3 * static_cast<size_t>(count), s->faceNormals.begin() + 3 * offset);
+}
+
+KC_API void KC_MSet_Vertex_Colors_By_FIndex(KKey key, const char* type, int offset, int count, const float* indices) {
+    Shell* s = ShellRange(key, offset, count, indices, "KC_MSet_Vertex_Colors_By_FIndex");
+    if (!s) return;
+    s->colorType = type ? type : "";
+    if (s->colorIndices.empty())
+        s->colorIndices.assign(static_cast<size_t>(s->PointCount()), std::numeric_limits<float>::quiet_NaN());
+    std::copy_n(indices, count, s->colorIndices.begin() + offset);
+}
+
+KC_API void KC_Edit_Shell_Points(KKey key, int offset, int count, const float* points) {
+    if (Shell* s = ShellRange(key, offset, count, points, "KC_Edit_Shell_Points"))
+        std::copy_n(points, 3 * static_cast<size_t>(count), s->points.begin() + 3 * offset);
+}
+
+KC_API KKey KC_Reference_Geometry_By_Key(KKey geometry) {
+    Database& db = Database::Get();
+    const Item* target = db.FindItem(geometry);
+    if (!target || dynamic_cast<const Segment*>(target)) {
+        db.Error("KC_Reference_Geometry_By_Key: no geometry with key " + std::to_string(geometry));
+        return -1;
+    }
+    auto reference = std::make_unique<Reference>();
+    reference->geometry = geometry;
+    return Add("KC_Reference_Geometry_By_Key", std::move(reference));
+}
+
+KC_API KKey KC_Show_Reference_Geometry(KKey reference) {
+    Database& db = Database::Get();
+    const auto* r = dynamic_cast<const Reference*>(db.FindItem(reference));
+    if (!r) {
+        db.Error("KC_Show_Reference_Geometry: no reference with key " + std::to_string(reference));
+        return -1;
+    }
+    return db.FindItem(r->geometry) ? r->geometry : -1;
+}
+
+KC_API KKey KC_Copy_Geometry(KKey key, const char* segment) {
+    Database& db = Database::Get();
+    const Item* item = db.FindItem(key);
+    std::unique_ptr<Item> copy;
+    if (const auto* shell = dynamic_cast<const Shell*>(item)) copy = std::make_unique<Shell>(*shell);
+    else if (const auto* line = dynamic_cast<const Polyline*>(item)) copy = std::make_unique<Polyline>(*line);
+    else if (const auto* marker = dynamic_cast<const Marker*>(item)) copy = std::make_unique<Marker>(*marker);
+    if (!copy) {
+        db.Error("KC_Copy_Geometry: no shell, polyline or marker with key " + std::to_string(key));
+        return -1;
+    }
+    Segment* into = db.Resolve(segment ? segment : ".", false, "KC_Copy_Geometry");
+    if (!into) return -1;
+    return db.AddItem(*into, std::move(copy)).key;
 }
 
 KC_API void KC_MSet_Vertex_Normals(KKey key, int offset, int count, const float* normals) {

@@ -4,6 +4,7 @@
 
 #include "database.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,26 +13,72 @@
 namespace vorlan {
 namespace geometry_text {
 
+// Appends the value as "%.4f" would print it, negative zero as "0.0000", through a stack
+// buffer rather than a string of its own.
+inline void AppendNumber(std::string& out, double value) {
+    char text[400];  // fixed notation of the largest double
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+    if (error != std::errc()) return;
+    const char* begin = text;
+    if (end - text == 7 && std::memcmp(text, "-0.0000", 7) == 0) ++begin;
+    out.append(begin, static_cast<size_t>(end - begin));
+}
+
+inline void AppendInteger(std::string& out, long long value) {
+    char text[24];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error == std::errc()) out.append(text, static_cast<size_t>(end - text));
+}
+
+// The values separated by blanks.
+template <class T>
+inline void AppendNumbers(std::string& out, const T* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ' ';
+        AppendNumber(out, values[i]);
+    }
+}
+
 inline std::string Number(double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    if (std::strcmp(text, "-0.0000") == 0) return "0.0000";
+    std::string text;
+    AppendNumber(text, value);
     return text;
 }
 
 inline std::string Numbers(const float* values, int count) {
     std::string out;
-    for (int i = 0; i < count; ++i) out += (i ? " " : "") + Number(values[i]);
+    AppendNumbers(out, values, count);
     return out;
 }
 
+inline void Indent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
+
 inline void Line(std::string& out, int depth, const std::string& text) {
-    out.append(static_cast<size_t>(depth) * 2, ' ');
+    Indent(out, depth);
     out += text;
     out += '\n';
 }
+
+// One point as "(x y z)".
+inline void AppendPoint(std::string& out, const double* p) {
+    out += '(';
+    AppendNumbers(out, p, 3);
+    out += ')';
+}
+
+// 64-bit FNV-1a over the bytes, continued from `hash`.
+inline unsigned long long Checksum(const void* data, size_t size, unsigned long long hash = 0xcbf29ce484222325ull) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
 }  // namespace geometry_text
 
+using geometry_text::AppendInteger;
+using geometry_text::AppendNumber;
+using geometry_text::AppendNumbers;
+using geometry_text::AppendPoint;
+using geometry_text::Indent;
 using geometry_text::Line;
 using geometry_text::Number;
 using geometry_text::Numbers;
@@ -45,27 +92,94 @@ struct Shell : Item {
     std::vector<float> colors;       // 3 per vertex when set
     std::string colorType;
     std::vector<char> faceVisibility;  // per face, 1 on, 0 off, when set (not part of the dump)
+    // As inserted by strips: the strips and a face number per triangle (-1 for none); the face
+    // list then holds one triangle per face. Empty for a shell made from a face list.
+    std::vector<int> tristrips;
+    std::vector<int> tristripFaces;
+    std::vector<float> faceNormals;    // 3 per face when set, else taken from the geometry
+    std::vector<float> colorIndices;   // colour-map index per vertex when set, NaN for none
 
     int PointCount() const { return static_cast<int>(points.size() / 3); }
     const char* TypeWord() const override { return "shell"; }
-    void Dump(const Database&, std::string& out, int depth) const override {
-        int faceCount = 0;
-        for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++faceCount;
-        Line(out, depth, "shell " + std::to_string(PointCount()) + " points " + std::to_string(faceCount) + " faces");
+    int FaceCount() const {
+        int count = 0;
+        for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++count;
+        return count;
+    }
+    // The shell's own colour items, one a line.
+    void DumpColor(std::string& out, int depth) const {
         for (const OptionItem& item : color.Items())
             Line(out, depth + 1, "color \"" + item.name + "\" = \"" + item.value + "\"");
+    }
+    void Dump(const Database& db, std::string& out, int depth) const override {
+        const int faceCount = FaceCount();
+        Indent(out, depth);
+        out += "shell ";
+        AppendInteger(out, PointCount());
+        out += " points ";
+        AppendInteger(out, faceCount);
+        out += " faces";
+        const long long summaryAbove = db.dumpSink.options.shellSummaryAbove;
+        if (summaryAbove >= 0 && PointCount() > summaryAbove) {
+            DumpSummary(out, depth);
+            return DumpColor(out, depth);
+        }
+        out += '\n';
+        DumpColor(out, depth);
         for (int v = 0; v < PointCount(); ++v) {
-            std::string text = "vertex " + Numbers(&points[3 * v], 3);
-            if (!normals.empty()) text += " normal " + Numbers(&normals[3 * v], 3);
-            if (parameterWidth > 0) text += " parameter " + Numbers(&parameters[static_cast<size_t>(parameterWidth) * v], parameterWidth);
-            if (!colors.empty()) text += " " + colorType + " color " + Numbers(&colors[3 * v], 3);
-            Line(out, depth + 1, text);
+            Indent(out, depth + 1);
+            out += "vertex ";
+            AppendNumbers(out, &points[3 * v], 3);
+            if (!normals.empty()) {
+                out += " normal ";
+                AppendNumbers(out, &normals[3 * v], 3);
+            }
+            if (parameterWidth > 0) {
+                out += " parameter ";
+                AppendNumbers(out, &parameters[static_cast<size_t>(parameterWidth) * v], parameterWidth);
+            }
+            if (!colors.empty()) {
+                out += ' ';
+                out += colorType;
+                out += " color ";
+                AppendNumbers(out, &colors[3 * v], 3);
+            }
+            out += '\n';
+            db.Spill(out);
         }
         for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) {
-            std::string text = "face";
-            for (int k = 1; k <= faces[i]; ++k) text += " " + std::to_string(faces[i + k]);
-            Line(out, depth + 1, text);
+            Indent(out, depth + 1);
+            out += "face";
+            for (int k = 1; k <= faces[i]; ++k) {
+                out += ' ';
+                AppendInteger(out, faces[i + k]);
+            }
+            out += '\n';
+            db.Spill(out);
         }
+    }
+    // The rest of the header line, then the bounds of the points and checksums of the points'
+    // and the face list's bytes, in place of every vertex and face.
+    void DumpSummary(std::string& out, int depth) const {
+        out += " (summary)\n";
+        double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+        for (int v = 0; v < PointCount(); ++v)
+            for (int c = 0; c < 3; ++c) {
+                const double x = points[3 * v + c];
+                low[c] = v == 0 || x < low[c] ? x : low[c];
+                high[c] = v == 0 || x > high[c] ? x : high[c];
+            }
+        Indent(out, depth + 1);
+        out += "bounds ";
+        AppendPoint(out, low);
+        out += ' ';
+        AppendPoint(out, high);
+        out += '\n';
+        char text[80];
+        std::snprintf(text, sizeof text, "checksum points %016llx faces %016llx",
+                      geometry_text::Checksum(points.data(), points.size() * sizeof(float)),
+                      geometry_text::Checksum(faces.data(), faces.size() * sizeof(int)));
+        Line(out, depth + 1, text);
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
         for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
@@ -77,10 +191,13 @@ struct Polyline : Item {
     bool doublePrecision = false;
     const char* TypeWord() const override { return "polyline"; }
     void Dump(const Database&, std::string& out, int depth) const override {
-        std::string text = doublePrecision ? "polyline (double)" : "polyline";
-        for (size_t i = 0; i + 2 < points.size(); i += 3)
-            text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
-        Line(out, depth, text);
+        Indent(out, depth);
+        out += doublePrecision ? "polyline (double)" : "polyline";
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            out += ' ';
+            AppendPoint(out, &points[i]);
+        }
+        out += '\n';
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
         for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
@@ -91,7 +208,10 @@ struct Marker : Item {
     double at[3] = {0, 0, 0};
     const char* TypeWord() const override { return "marker"; }
     void Dump(const Database&, std::string& out, int depth) const override {
-        Line(out, depth, "marker " + Number(at[0]) + " " + Number(at[1]) + " " + Number(at[2]));
+        Indent(out, depth);
+        out += "marker ";
+        AppendNumbers(out, at, 3);
+        out += '\n';
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
 };

@@ -15,10 +15,13 @@ struct LineItem : Item {
     bool doublePrecision = false;
     const char* TypeWord() const override { return "line"; }
     void Dump(const Database&, std::string& out, int depth) const override {
-        std::string text = doublePrecision ? "line (double)" : "line";
-        for (int i = 0; i < 6; i += 3)
-            text += " (" + Number(points[i]) + " " + Number(points[i + 1]) + " " + Number(points[i + 2]) + ")";
-        Line(out, depth, text);
+        Indent(out, depth);
+        out += doublePrecision ? "line (double)" : "line";
+        for (int i = 0; i < 6; i += 3) {
+            out += ' ';
+            AppendPoint(out, &points[i]);
+        }
+        out += '\n';
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
         out.push_back({points[0], points[1], points[2]});
@@ -26,7 +29,7 @@ struct LineItem : Item {
     }
 };
 
-// The geometry opened for vertex and face calls, and the vertex or face opened in it.
+// The vertex or face opened in the open geometry (Database::openGeometry).
 struct OpenGeometry {
     KKey key = -1;
     int vertex = -1;
@@ -34,11 +37,6 @@ struct OpenGeometry {
 };
 OpenGeometry g_open;
 
-}  // namespace
-
-KKey OpenGeometryKey() { return g_open.key; }
-
-namespace {
 template <class T>
 T* Find(KKey key, const char* caller, const char* what) {
     Database& db = Database::Get();
@@ -54,7 +52,7 @@ std::vector<size_t> FaceStarts(const Shell& s) {
     return starts;
 }
 
-std::array<float, 3> FaceNormal(const Shell& s, size_t start) {
+std::array<float, 3> GeometricFaceNormal(const Shell& s, size_t start) {
     // Newell's method: sound for any planar polygon, also a non-convex one.
     double n[3] = {0, 0, 0};
     const int count = s.faces[start];
@@ -70,15 +68,33 @@ std::array<float, 3> FaceNormal(const Shell& s, size_t start) {
     return {static_cast<float>(n[0] / length), static_cast<float>(n[1] / length), static_cast<float>(n[2] / length)};
 }
 
-// Each face as a fan of triangles, each triangle a strip of three.
+// The face's own normal when the shell has face normals, else the geometry's.
+std::array<float, 3> FaceNormal(const Shell& s, const std::vector<size_t>& starts, size_t face) {
+    if (3 * face + 2 < s.faceNormals.size() && !std::isnan(s.faceNormals[3 * face]))
+        return {s.faceNormals[3 * face], s.faceNormals[3 * face + 1], s.faceNormals[3 * face + 2]};
+    return GeometricFaceNormal(s, starts[face]);
+}
+
+// The strips a shell was inserted with; else each face as one strip that zig-zags between its
+// two ends (v0 v1 vn-1 v2 vn-2 ...), so that a face of n points is one strip of n - 2
+// triangles in the face's own turning sense. Coincident points of a face give degenerate
+// triangles, as they do in real data.
 void Tristrips(const Shell& s, std::vector<int>& strips, std::vector<int>& faceIndices) {
+    if (!s.tristrips.empty()) {
+        strips = s.tristrips;
+        faceIndices = s.tristripFaces;
+        return;
+    }
     const std::vector<size_t> starts = FaceStarts(s);
     for (size_t f = 0; f < starts.size(); ++f) {
         const size_t at = starts[f];
-        for (int k = 2; k < s.faces[at]; ++k) {
-            strips.insert(strips.end(), {3, s.faces[at + 1], s.faces[at + k], s.faces[at + k + 1]});
-            faceIndices.push_back(static_cast<int>(f));
-        }
+        const int n = s.faces[at];
+        if (n < 3) continue;
+        strips.push_back(n);
+        strips.push_back(s.faces[at + 1]);
+        for (int lo = 1, hi = n - 1, k = 0; lo <= hi; ++k)
+            strips.push_back(s.faces[at + 1 + static_cast<size_t>(k % 2 == 0 ? lo++ : hi--)]);
+        faceIndices.insert(faceIndices.end(), static_cast<size_t>(n - 2), static_cast<int>(f));
     }
 }
 
@@ -105,41 +121,44 @@ using namespace vorlan;
 
 KC_API void KC_Open_Geometry(KKey key) {
     Database& db = Database::Get();
-    if (g_open.key != -1) db.Error("KC_Open_Geometry: a geometry is open already");
+    if (db.openGeometry != -1) db.Error("KC_Open_Geometry: a geometry is open already");
     if (!db.FindItem(key)) db.Error("KC_Open_Geometry: no item with key " + std::to_string(key));
     g_open = OpenGeometry{key, -1, -1};
+    db.openGeometry = key;
 }
 KC_API void KC_Close_Geometry(void) {
-    if (g_open.key == -1) Database::Get().Error("KC_Close_Geometry: no geometry is open");
+    Database& db = Database::Get();
+    if (db.openGeometry == -1) db.Error("KC_Close_Geometry: no geometry is open");
     g_open = OpenGeometry{};
+    db.openGeometry = -1;
 }
 
 KC_API void KC_Open_Vertex(int offset) {
-    Shell* s = Find<Shell>(g_open.key, "KC_Open_Vertex", "shell");
+    Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Open_Vertex", "shell");
     if (s && RangeOk(offset, 1, s->PointCount(), "KC_Open_Vertex")) g_open.vertex = offset;
 }
 KC_API void KC_Close_Vertex(void) { g_open.vertex = -1; }
 KC_API void KC_Open_Face(int offset) {
-    Shell* s = Find<Shell>(g_open.key, "KC_Open_Face", "shell");
+    Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Open_Face", "shell");
     if (s && RangeOk(offset, 1, static_cast<int>(FaceStarts(*s).size()), "KC_Open_Face")) g_open.face = offset;
 }
 KC_API void KC_Close_Face(void) { g_open.face = -1; }
 
 KC_API void KC_Show_Net_Normal(float* x, float* y, float* z) {
     std::array<float, 3> n = {0, 0, 0};
-    if (Shell* s = Find<Shell>(g_open.key, "KC_Show_Net_Normal", "shell")) {
+    if (Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Show_Net_Normal", "shell")) {
         const std::vector<size_t> starts = FaceStarts(*s);
         if (g_open.face >= 0) {
-            n = FaceNormal(*s, starts[static_cast<size_t>(g_open.face)]);
+            n = FaceNormal(*s, starts, static_cast<size_t>(g_open.face));
         } else if (g_open.vertex >= 0 && !s->normals.empty()) {
             const float* own = &s->normals[3 * static_cast<size_t>(g_open.vertex)];
             n = {own[0], own[1], own[2]};
         } else if (g_open.vertex >= 0) {
             float sum[3] = {0, 0, 0};
-            for (size_t start : starts)
-                for (int k = 1; k <= s->faces[start]; ++k)
-                    if (s->faces[start + k] == g_open.vertex) {
-                        const std::array<float, 3> f = FaceNormal(*s, start);
+            for (size_t face = 0; face < starts.size(); ++face)
+                for (int k = 1, start = static_cast<int>(starts[face]); k <= s->faces[static_cast<size_t>(start)]; ++k)
+                    if (s->faces[static_cast<size_t>(start + k)] == g_open.vertex) {
+                        const std::array<float, 3> f = FaceNormal(*s, starts, face);
                         for (int i = 0; i < 3; ++i) sum[i] += f[i];
                         break;
                     }
@@ -205,15 +224,26 @@ KC_API int KC_MShow_Vertex_Colors_With_Ex(KKey key, const char* type, int offset
                                            float* values) {
     const Shell* s = Find<Shell>(key, "KC_MShow_Vertex_Colors_With_Ex", "shell");
     if (!s || !RangeOk(offset, count, s->PointCount(), "KC_MShow_Vertex_Colors_With_Ex")) return 0;
-    const bool has = !s->colors.empty() && Singular(s->colorType) == Singular(type ? type : "");
+    const bool typed = Singular(s->colorType) == Singular(type ? type : "");
+    int found = 0;
     for (int i = 0; i < count; ++i) {
-        if (existence) existence[i] = has ? 2 : 0;
-        if (values && has) {
-            std::copy_n(&s->colors[3 * static_cast<size_t>(offset + i)], 3, values + 4 * static_cast<size_t>(i));
-            values[4 * static_cast<size_t>(i) + 3] = 1.0f;
+        const size_t v = static_cast<size_t>(offset + i);
+        float* out = values ? values + 4 * static_cast<size_t>(i) : nullptr;
+        char kind = 0;
+        if (typed && v < s->colorIndices.size() && !std::isnan(s->colorIndices[v])) {
+            kind = 1;
+            if (out) out[0] = s->colorIndices[v];
+        } else if (typed && !s->colors.empty()) {
+            kind = 2;
+            if (out) {
+                std::copy_n(&s->colors[3 * v], 3, out);
+                out[3] = 1.0f;
+            }
         }
+        if (existence) existence[i] = kind;
+        found += kind != 0 ? 1 : 0;
     }
-    return has ? count : 0;
+    return found;
 }
 
 KC_API int KC_MShow_Face_Colors_With_Ex(KKey key, const char*, int offset, int count, char* existence, float*) {
@@ -345,14 +375,19 @@ void NetAlongPath(int count, const KKey* keys, const char* caller, Answer answer
 }
 }  // namespace
 
-KC_API void KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol) {
+KC_API int KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol, int room) {
     std::string result = "(*)";
     NetAlongPath(count, keys, "KC_PShow_Net_Marker_Symbol", [&](const Segment& s) {
         if (!s.markerSymbol) return false;
         result = *s.markerSymbol;
         return true;
     });
-    CopyOut(result, symbol);
+    const int length = static_cast<int>(result.size());
+    if (symbol && room > 0) {
+        if (length < room) CopyOut(result, symbol);
+        else symbol[0] = '\0';
+    }
+    return length;
 }
 
 KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result) {

@@ -4,9 +4,11 @@
 #include "vorlan_attributes.h"
 #include "vorlan_materials.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +51,12 @@ bool IsChannel(std::string_view name) {
 void DumpMaterials(const Segment& s, std::string& out, int depth) {
     for (const OptionItem& item : s.color.Items())
         Line(out, depth, "color " + Quoted(item.name) + " = " + Quoted(item.value));
+    if (!s.colorMap.empty()) {
+        std::string text = "color map";
+        for (const auto& entry : s.colorMap)
+            text += " (" + Number(entry[0]) + " " + Number(entry[1]) + " " + Number(entry[2]) + ")";
+        Line(out, depth, text);
+    }
     if (s.linePattern) Line(out, depth, "line pattern " + Quoted(*s.linePattern));
     for (const auto& [name, definition] : s.lineStyles)
         Line(out, depth, "line style " + Quoted(name) + " = " + Quoted(definition));
@@ -68,7 +76,7 @@ void DumpMaterials(const Segment& s, std::string& out, int depth) {
 KC_API void KC_Set_Color(const char* list) {
     Database& db = Database::Get();
     // With a geometry open the colour is that geometry's own.
-    vorlan::Item* s = vorlan::OpenGeometryKey() != -1 ? db.FindItem(vorlan::OpenGeometryKey()) : nullptr;
+    vorlan::Item* s = db.OpenGeometryItem();
     if (!s) s = db.OpenSegment("KC_Set_Color");
     if (!s) return;
     for (const vorlan::OptionItem& item : vorlan::ParseOptionText(list ? list : "")) {
@@ -85,6 +93,18 @@ KC_API void KC_Set_Color(const char* list) {
         }
         s->color.Merge(item.rawName + (item.hasValue ? " = " + item.rawValue : ""));
     }
+}
+
+KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Color_Map_By_Value");
+    if (!s) return;
+    if (!space || !vorlan::EqualNoCase(vorlan::Trim(space), "rgb") || count < 0 || (count > 0 && !values)) {
+        db.Error("KC_Set_Color_Map_By_Value: bad colour space or count");
+        return;
+    }
+    s->colorMap.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < s->colorMap.size(); ++i) std::copy_n(values + 3 * i, 3, s->colorMap[i].data());
 }
 
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c) {
@@ -121,16 +141,25 @@ KC_API void KC_Define_Line_Style(const char* name, const char* definition) {
         return;
     }
     s->lineStyles[key] = definition;
+    // Definitions are kept by name; the log shows how often one was made.
+    db.Record("KC_Define_Line_Style", s->key, key);
 }
 
-KC_API void KC_Show_Line_Style(const char* name, char* definition) {
-    Segment* s = Database::Get().OpenSegment("KC_Show_Line_Style");
+KC_API void KC_Show_Line_Style(const char* name, char* definition, int size) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Show_Line_Style");
+    if (!definition || size <= 0) {
+        db.Error("KC_Show_Line_Style: no room for the definition");
+        return;
+    }
     std::string found;
     if (s) {
         auto it = s->lineStyles.find(std::string(vorlan::Trim(name ? name : "")));
         if (it != s->lineStyles.end()) found = it->second;
     }
-    vorlan::CopyOut(found, definition);
+    const std::size_t length = std::min(found.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(definition, found.data(), length);
+    definition[length] = '\0';
 }
 
 KC_API void KC_Set_Line_Pattern(const char* pattern) {
@@ -217,4 +246,15 @@ KC_API void KC_Set_Texture_Matrix(const float matrix[16]) {
     std::array<float, 16> m;
     for (int i = 0; i < 16; ++i) m[i] = matrix[i];
     s->textureMatrix = m;
+}
+
+KC_API void KC_Show_Texture_Matrix(float matrix[16]) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Show_Texture_Matrix");
+    if (!s) return;
+    if (!matrix || !s->textureMatrix) {
+        db.Error("KC_Show_Texture_Matrix: no texture matrix or no room for it");
+        return;
+    }
+    std::copy(s->textureMatrix->begin(), s->textureMatrix->end(), matrix);
 }

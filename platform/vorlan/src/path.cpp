@@ -2,7 +2,10 @@
 #include "database.h"
 #include "vorlan_path.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 using vorlan::Database;
 using vorlan::Segment;
@@ -63,16 +66,43 @@ KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char*
     vorlan::CopyOut(answer, result);
 }
 
+namespace {
+// The colour map of the innermost segment on the path that sets one; null when none does.
+const std::vector<std::array<float, 3>>* NetColorMap(Database& db, int count, const KKey* keys, const char* caller) {
+    if (!CheckPath(db, count, keys, caller)) return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (const Segment* s = db.FindSegment(keys[i]); s && !s->colorMap.empty()) return &s->colorMap;
+    return nullptr;
+}
+}  // namespace
+
 KC_API void KC_PShow_Net_Color_Map_Count(int count, const KKey* keys, int* entries) {
     Database& db = Database::Get();
-    CheckPath(db, count, keys, "KC_PShow_Net_Color_Map_Count");
-    if (entries) *entries = 0;
+    const auto* map = NetColorMap(db, count, keys, "KC_PShow_Net_Color_Map_Count");
+    if (entries) *entries = map ? static_cast<int>(map->size()) : 0;
 }
 
 KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int* entries,
-                                            float* /*values*/) {
+                                            float* values) {
     Database& db = Database::Get();
-    CheckPath(db, count, keys, "KC_PShow_Net_Color_Map_By_Value");
+    const auto* map = NetColorMap(db, count, keys, "KC_PShow_Net_Color_Map_By_Value");
     vorlan::CopyOut("RGB", space);
-    if (entries) *entries = 0;
+    if (entries) *entries = map ? static_cast<int>(map->size()) : 0;
+    if (map && values)
+        for (size_t i = 0; i < map->size(); ++i) std::copy_n((*map)[i].data(), 3, values + 3 * i);
+}
+
+KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int room) {
+    Database& db = Database::Get();
+    vorlan::OptionList net;
+    if (CheckPath(db, count, keys, "KC_PShow_Net_Color"))
+        for (int i = count - 1; i >= 0; --i)  // outermost first, so that inner settings win
+            if (const Segment* s = db.FindSegment(keys[i]); s && !s->color.Empty()) net.Merge(s->color.Text());
+    const std::string text = net.Text();
+    const int length = static_cast<int>(text.size());
+    if (result && room > 0) {
+        if (length < room) vorlan::CopyOut(text, result);
+        else result[0] = '\0';
+    }
+    return length;
 }

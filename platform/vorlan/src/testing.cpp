@@ -13,6 +13,21 @@ std::string DumpTree(KKey key) {
     return out;
 }
 
+void DumpTree(KKey key, std::ostream& out, const DumpOptions& options) {
+    Database& db = Database::Get();
+    const Item* item = db.FindItem(key);
+    if (item == nullptr) return;
+    struct Restore {
+        Database& db;
+        ~Restore() { db.dumpSink = {}; }
+    } restore{db};
+    db.dumpSink = {&out, options};
+    std::string text;
+    text.reserve(Database::kSpillSize + 4096);
+    item->Dump(db, text, 0);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 std::vector<CallRecord> CallLog() { return Database::Get().Calls(); }
 void ClearCallLog() { Database::Get().ClearCalls(); }
 std::vector<std::string> Errors() { return Database::Get().Errors(); }

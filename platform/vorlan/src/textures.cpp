@@ -272,7 +272,7 @@ KC_API void KC_End_Texture_Search(void) { Database::Get().textureSearch.clear();
 
 KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture, char* options) {
     Database& db = Database::Get();
-    const Item* owner = vorlan::OpenGeometryKey() != -1 ? db.FindItem(vorlan::OpenGeometryKey()) : nullptr;
+    const Item* owner = db.OpenGeometryItem();
     if (!owner) owner = db.OpenSegment("KC_Show_Explicit_Color");
     std::string wanted, part;
     SplitChannel(channel, wanted, part);

@@ -93,6 +93,15 @@ int Existence(Database& db, Segment& s, const char* filter) {
 
 KC_API int KC_Show_Existence(const char* filter) {
     Database& db = Database::Get();
+    if (const vorlan::Item* geometry = db.OpenGeometryItem()) {
+        // An opened geometry has only its matrix and its user data.
+        int total = 0;
+        for (const vorlan::OptionItem& query : vorlan::ParseOptionText(filter ? filter : "")) {
+            if (vorlan::TypeWordMatches(query.name, "modelling matrix")) total += geometry->modellingMatrix ? 1 : 0;
+            else if (vorlan::TypeWordMatches(query.name, "user data")) total += geometry->userData.empty() ? 0 : 1;
+        }
+        return total;
+    }
     Segment* s = db.OpenSegment("KC_Show_Existence");
     return s ? Existence(db, *s, filter) : 0;
 }
@@ -112,7 +121,9 @@ KC_API int KC_Show_Existence_By_Key(KKey key, const char* filter) {
 
 KC_API void KC_Set_User_Data(long long index, const void* data, long long count) {
     Database& db = Database::Get();
-    Segment* s = db.OpenSegment("KC_Set_User_Data");
+    // User data belongs to the opened geometry when there is one, else to the open segment.
+    vorlan::Item* s = db.OpenGeometryItem();
+    if (!s) s = db.OpenSegment("KC_Set_User_Data");
     if (!s) return;
     if (count < 0 || (count > 0 && !data)) {
         db.Error("KC_Set_User_Data: bad data or count");
@@ -124,7 +135,9 @@ KC_API void KC_Set_User_Data(long long index, const void* data, long long count)
 
 KC_API long long KC_Show_One_User_Data(long long index, void* data, long long count) {
     Database& db = Database::Get();
-    Segment* s = db.OpenSegment("KC_Show_One_User_Data");
+    // User data belongs to the opened geometry when there is one, else to the open segment.
+    vorlan::Item* s = db.OpenGeometryItem();
+    if (!s) s = db.OpenSegment("KC_Show_One_User_Data");
     if (!s) return 0;
     auto it = s->userData.find(index);
     if (it == s->userData.end()) return 0;
@@ -141,7 +154,9 @@ KC_API long long KC_Show_One_User_Data(long long index, void* data, long long co
 
 KC_API void KC_UnSet_One_User_Data(long long index) {
     Database& db = Database::Get();
-    Segment* s = db.OpenSegment("KC_UnSet_One_User_Data");
+    // User data belongs to the opened geometry when there is one, else to the open segment.
+    vorlan::Item* s = db.OpenGeometryItem();
+    if (!s) s = db.OpenSegment("KC_UnSet_One_User_Data");
     if (s && s->userData.erase(index) == 0)
         db.Error("KC_UnSet_One_User_Data: no user data at " + std::to_string(index));
 }

@@ -20,3 +20,4 @@
 #include "KUtility.h"
 #include "KMarkupManager.h"
 #include "KBaseView.h"
+#include "KShellWrapper.h"

@@ -20,6 +20,7 @@ class Container : public ::testing::Test {
  protected:
   void SetUp() override {
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
     // The process id keeps runs of two builds at the same time apart.
     path_ = ::testing::TempDir() + "container_" + std::to_string(::getpid()) + "_" +
@@ -27,9 +28,11 @@ class Container : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     std::remove(path_.c_str());
     std::remove((path_ + ".2").c_str());
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 
   static std::string Read(const std::string& path) {

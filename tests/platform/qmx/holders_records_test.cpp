@@ -125,11 +125,14 @@ class PlainRecords : public ::testing::TestWithParam<RecordCase> {
  protected:
   void SetUp() override {
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
   bool IsGlobal() const { return static_cast<bool>(GetParam().getByIndex); }
 
@@ -214,11 +217,14 @@ class EntityControl : public ::testing::Test {
  protected:
   void SetUp() override {
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u);
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 };
 

@@ -25,11 +25,14 @@ class QmxLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
   }
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 
   static QMXAsmModelFileData modelRecord(double unit) {
@@ -332,6 +335,64 @@ TEST_F(QmxLibrary, LiveGetsAreCountedPerFilledRecord) {
   EXPECT_EQ(QMXAsmModelFileGet(nullptr, &b), QMX_SUCCESS);
   EXPECT_EQ(QMXAsmModelFileGet(nullptr, nullptr), QMX_BAD_ARGUMENT);
   EXPECT_EQ(QMXAsmModelFileDelete(first), QMX_SUCCESS);
+}
+
+// Vector picture patterns name a markup tessellation of the store (or none); the table answers
+// them by index and releases with the index 0xFFFFFFFF.
+TEST_F(QmxLibrary, PicturePatternTableHoldsMarkupTessellations) {
+  QMXTessMarkupData markupRecord{};
+  markupRecord.m_size = sizeof markupRecord;
+  QMXTessMarkup* markup = nullptr;
+  ASSERT_EQ(QMXTessMarkupCreate(&markupRecord, &markup), QMX_SUCCESS);
+  QMXAsmModelFile* notMarkup = createModel(1.0);
+
+  QMXGraphVPicturePatternData pattern{};
+  pattern.m_size = sizeof pattern;
+  uint32_t index = 99;
+  pattern.m_markup = static_cast<QMXTessMarkup*>(static_cast<void*>(notMarkup));
+  EXPECT_EQ(QMXGlobalInsertGraphVPicturePattern(&pattern, &index), QMX_BAD_ENTITY);
+  pattern.m_markup = nullptr;
+  ASSERT_EQ(QMXGlobalInsertGraphVPicturePattern(&pattern, &index), QMX_SUCCESS);
+  EXPECT_EQ(index, 0u);
+  pattern.m_markup = markup;
+  ASSERT_EQ(QMXGlobalInsertGraphVPicturePattern(&pattern, &index), QMX_SUCCESS);
+  EXPECT_EQ(index, 1u);
+
+  QMXGraphVPicturePatternData read{};
+  read.m_size = sizeof read;
+  ASSERT_EQ(QMXGlobalGetGraphVPicturePatternData(1, &read), QMX_SUCCESS);
+  EXPECT_EQ(read.m_markup, markup);
+  EXPECT_EQ(QMXGlobalGetGraphVPicturePatternData(0xFFFFFFFFu, &read), QMX_SUCCESS);
+  EXPECT_EQ(QMXGlobalGetGraphVPicturePatternData(2, &read), QMX_INDEX_OUT_OF_RANGE);
+  read.m_size = 8;
+  EXPECT_EQ(QMXGlobalGetGraphVPicturePatternData(0, &read), QMX_WRONG_SIZE);
+  EXPECT_EQ(QMXAsmModelFileDelete(notMarkup), QMX_SUCCESS);
+}
+
+// A damaged record keeps its count without its array, as a get then hands it out; the control
+// knows the attribute arrays only.
+TEST_F(QmxLibrary, DroppedArraysAreHandedOutAsNullWithTheirCount) {
+  QMXMiscAttributeData attribute{};
+  attribute.m_size = sizeof attribute;
+  QMXMiscAttribute* made = nullptr;
+  ASSERT_EQ(QMXMiscAttributeCreate(&attribute, &made), QMX_SUCCESS);
+  QMXAsmModelFile* model = createModel(1.0);
+  QMXMiscAttribute* attributes[] = {made, made};
+  QMXRootBaseData base{};
+  base.m_size = sizeof base;
+  base.m_attributeCount = 2;
+  base.m_attributes = attributes;
+  ASSERT_EQ(QMXRootBaseSet(model, &base), QMX_SUCCESS);
+  ASSERT_EQ(QMXStandInDropArray("QMXRootBaseGet", model), QMX_SUCCESS);
+  QMXRootBaseData read{};
+  read.m_size = sizeof read;
+  ASSERT_EQ(QMXRootBaseGet(model, &read), QMX_SUCCESS);
+  EXPECT_EQ(read.m_attributeCount, 2u);
+  EXPECT_EQ(read.m_attributes, nullptr);
+  EXPECT_EQ(QMXRootBaseGet(nullptr, &read), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInDropArray("QMXMiscAttributeGet", model), QMX_BAD_ENTITY);
+  EXPECT_EQ(QMXStandInDropArray("QMXAsmModelFileGet", model), QMX_BAD_ARGUMENT);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
 }
 
 TEST_F(QmxLibrary, ResetEmptiesTheStore) {

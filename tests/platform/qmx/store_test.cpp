@@ -95,6 +95,43 @@ TEST_F(QmxStore, CreateAndGetCopyArraysAndTexts) {
   EXPECT_EQ(qmx::Store::instance().find(entity)->type(), kSampleType);
 }
 
+// What a get hands out belongs to the store: under the watch a write into it counts, found on
+// release or, while the get is live, when the count is asked for; without the watch nothing is
+// checked, and a clear forgets what was found.
+TEST_F(QmxStore, WritesIntoWhatAGetHandedOutAreCounted) {
+  qmx::Store& store = qmx::Store::instance();
+  double values[] = {1.5, 2.5};
+  std::string name = "pin";
+  Sample in = sampleRecord();
+  in.m_count = 2;
+  in.m_values = values;
+  in.m_name = name.data();
+  void* entity = nullptr;
+  ASSERT_EQ(qmx::createEntity(&in, &entity), QMX_SUCCESS);
+
+  store.setWatchWrites(true);
+  Sample read = sampleRecord();
+  ASSERT_EQ(qmx::getRecord(entity, &read), QMX_SUCCESS);
+  Sample written = sampleRecord();
+  ASSERT_EQ(qmx::getRecord(entity, &written), QMX_SUCCESS);
+  EXPECT_EQ(store.writeViolations(), 0u);
+  written.m_name[0] = 'P';
+  EXPECT_EQ(store.writeViolations(), 1u) << "a live get that was written into";
+  written.m_values[1] = 0.0;
+  EXPECT_EQ(qmx::getRecord(nullptr, &written), QMX_SUCCESS);
+  EXPECT_EQ(qmx::getRecord(nullptr, &read), QMX_SUCCESS);
+  EXPECT_EQ(store.writeViolations(), 1u) << "one release found its bytes changed";
+
+  store.setWatchWrites(false);
+  ASSERT_EQ(qmx::getRecord(entity, &written), QMX_SUCCESS);
+  written.m_values[0] = 0.0;
+  EXPECT_EQ(qmx::getRecord(nullptr, &written), QMX_SUCCESS);
+  EXPECT_EQ(store.writeViolations(), 1u) << "no watch, no check";
+
+  store.clear();
+  EXPECT_EQ(store.writeViolations(), 0u);
+}
+
 TEST_F(QmxStore, NestedSizeWordsAreChecked) {
   void* entity = nullptr;
   Sample in = sampleRecord();

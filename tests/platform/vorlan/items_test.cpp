@@ -4,6 +4,8 @@
 
 #include "BREP_Topology.h"
 #include "KUserOptions.h"
+#include "vorlan_geometry_queries.h"
+#include "vorlan_materials.h"
 
 namespace {
 
@@ -58,6 +60,106 @@ TEST_F(KitTest, BadGeometryIsRefusedAsMisuse) {
     EXPECT_EQ(KC_Include_Segment_By_Key(987654321), -1);
     KC_Close_Segment();
     EXPECT_EQ(TakeErrors().size(), 2u);
+}
+
+TEST_F(KitTest, ShellsComeAsStripsWithFaceNumbers) {
+    KC_Open_Segment("/scene");
+    // A pentagon zig-zags into one strip of three triangles; a face with a repeated point gives
+    // a degenerate triangle.
+    const float points[15] = {0, 0, 0, 1, 0, 0, 2, 1, 0, 1, 2, 0, 0, 1, 0};
+    const int faces[10] = {5, 0, 1, 2, 3, 4, 3, 0, 0, 1};
+    const KKey shell = KC_Insert_Shell(5, points, 10, faces);
+    int pointCount = 0, stripLength = 0, faceLength = 0;
+    KC_Show_Shell_By_Tristrips_Size(shell, &pointCount, &stripLength, &faceLength);
+    std::vector<int> strips(static_cast<size_t>(stripLength)), faceNumbers(static_cast<size_t>(faceLength));
+    KC_Show_Shell_By_Tristrips(shell, &pointCount, nullptr, &stripLength, strips.data(), &faceLength,
+                               faceNumbers.data());
+    EXPECT_EQ(strips, (std::vector<int>{5, 0, 1, 4, 2, 3, 3, 0, 0, 1}));
+    EXPECT_EQ(faceNumbers, (std::vector<int>{0, 0, 0, 1}));
+
+    // Strips as given, with triangles of no face; each face's normal is its own once set.
+    const int given[9] = {3, 0, 1, 4, 4, 1, 2, 4, 3};
+    const int numbers[3] = {-1, 0, 0};
+    const KKey stripped = KC_Insert_Shell_By_Tristrips(5, points, 9, given, 3, numbers);
+    int faceCount = 0;
+    KC_Show_Shell_Face_Count(stripped, &faceCount);
+    EXPECT_EQ(faceCount, 1);
+    KC_Show_Shell_By_Tristrips_Size(stripped, &pointCount, &stripLength, &faceLength);
+    EXPECT_EQ(stripLength, 9);
+    EXPECT_EQ(faceLength, 3);
+    float n[3] = {};
+    KC_Open_Geometry(stripped);
+    KC_Open_Face(0);
+    KC_Show_Net_Normal(&n[0], &n[1], &n[2]);
+    EXPECT_FLOAT_EQ(n[2], 1.0f) << "from the face's first triangle";
+    KC_Close_Face();
+    KC_Close_Geometry();
+    const float down[3] = {0, 0, -1};
+    KC_MSet_Face_Normals(stripped, 0, 1, down);
+    KC_Open_Geometry(stripped);
+    KC_Open_Face(0);
+    KC_Show_Net_Normal(&n[0], &n[1], &n[2]);
+    EXPECT_FLOAT_EQ(n[2], -1.0f);
+    KC_Close_Face();
+    KC_Close_Geometry();
+
+    struct Bad {
+        std::vector<int> strips, numbers;
+    };
+    for (const Bad& bad : {Bad{{3, 0, 1}, {}}, Bad{{2, 0, 1}, {}}, Bad{{3, 0, 1, 9}, {}}, Bad{{3, 0, 1, 2}, {0, 0}},
+                           Bad{{3, 0, 1, 2}, {1}}, Bad{{3, 0, 1, 2}, {-2}}}) {
+        EXPECT_EQ(KC_Insert_Shell_By_Tristrips(5, points, static_cast<int>(bad.strips.size()), bad.strips.data(),
+                                               static_cast<int>(bad.numbers.size()), bad.numbers.data()),
+                  -1);
+        EXPECT_EQ(TakeErrors().size(), 1u);
+    }
+    KC_Close_Segment();
+}
+
+TEST_F(KitTest, OpenedGeometryHoldsUserDataAndAReferenceMatrix) {
+    KC_Open_Segment("/scene");
+    const float points[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const int faces[4] = {3, 0, 1, 2};
+    const KKey shell = KC_Insert_Shell(3, points, 4, faces);
+    const KKey reference = KC_Reference_Geometry_By_Key(shell);
+    KC_Open_Geometry(reference);
+    EXPECT_EQ(KC_Show_Existence("modelling matrix, user data"), 0);
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 4, 1};
+    KC_Set_Modelling_Matrix(matrix);
+    KC_Set_User_Data(7, "ab", 3);
+    EXPECT_EQ(KC_Show_Existence("modelling matrix, user data"), 2);
+    EXPECT_EQ(KC_Show_One_User_Data(7, nullptr, 0), -3);
+    KC_Close_Geometry();
+    EXPECT_EQ(KC_Show_Existence("modelling matrix, user data"), 0) << "the segment has none of its own";
+    EXPECT_EQ(KC_Show_Reference_Geometry(reference), shell);
+    const KKey copy = KC_Copy_Geometry(shell, ".");
+    EXPECT_NE(copy, shell);
+    KC_Close_Segment();
+    const std::string dump = vorlan::testing::DumpTree(KC_Find_Segment_Key("/scene"));
+    EXPECT_NE(dump.find("reference shell matrix"), std::string::npos) << dump;
+}
+
+TEST_F(KitTest, LookupsAndShowCallsRespectTheirLimits) {
+    const KKey scene = KC_Open_Segment("/scene");
+    KC_Set_Marker_Symbol(std::string(300, 'x').c_str());
+    const float map[6] = {1, 0, 0, 0, 0, 1};
+    KC_Set_Color_Map_By_Value("rgb", 2, map);
+    KC_Set_Color("faces = red");
+    KC_Close_Segment();
+    const std::string before = vorlan::testing::DumpTree(KC_Find_Segment_Key("/"));
+    EXPECT_EQ(KC_Find_Segment_Key("/scene"), scene);
+    EXPECT_EQ(KC_Find_Segment_Key("/scene/missing"), -1);
+    EXPECT_EQ(vorlan::testing::DumpTree(KC_Find_Segment_Key("/")), before) << "a lookup creates nothing";
+
+    char small[16] = "untouched";
+    EXPECT_EQ(KC_PShow_Net_Marker_Symbol(1, &scene, small, sizeof small), 300);
+    EXPECT_STREQ(small, "") << "a symbol that does not fit is not written";
+    char colour[64] = {};
+    EXPECT_GT(KC_PShow_Net_Color(1, &scene, colour, sizeof colour), 0);
+    EXPECT_NE(std::string(colour).find("red"), std::string::npos);
+    int entries = 0;
+    KC_PShow_Net_Color_Map_Count(1, &scene, &entries);
+    EXPECT_EQ(entries, 2);
 }
 
 TEST_F(KitTest, UserOptionObjectReadsOneOptionOfTheOpenSegment) {

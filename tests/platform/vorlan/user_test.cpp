@@ -1,4 +1,5 @@
 #include "kit_fixture.h"
+#include "vorlan_materials.h"
 
 #include <cstring>
 
@@ -147,6 +148,38 @@ TEST_F(KitTest, AttributesMergeAndShow) {
     KC_UnSet_Modelling_Matrix();
     EXPECT_EQ(KC_Show_Existence("modelling matrix"), 0);
     KC_Close_Segment();
+}
+
+// Line styles are shown into the caller's room (cut, never past it); the texture matrix is
+// counted and shown like the modelling matrix.
+TEST_F(KitTest, LineStylesAndTextureMatricesShowWithinTheirRoom) {
+    KC_Open_Segment("/s");
+    KC_Define_Line_Style("dashes", "10 dash,5 blank");
+    char room[8];
+    std::memset(room, 'x', sizeof room);
+    KC_Show_Line_Style("dashes", room, 6);
+    EXPECT_STREQ(room, "10 da");
+    EXPECT_EQ(room[6], 'x');
+    char whole[64];
+    KC_Show_Line_Style("dashes", whole, sizeof whole);
+    EXPECT_STREQ(whole, "10 dash,5 blank");
+    KC_Show_Line_Style("none", whole, sizeof whole);
+    EXPECT_STREQ(whole, "");
+
+    EXPECT_EQ(KC_Show_Existence("texture matrix"), 0);
+    const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    KC_Set_Texture_Matrix(scale);
+    EXPECT_EQ(KC_Show_Existence("texture matrix"), 1);
+    float m[16];
+    KC_Show_Texture_Matrix(m);
+    EXPECT_EQ(std::memcmp(m, scale, sizeof m), 0);
+    KC_Close_Segment();
+    // A segment without one, and a line style without room, are misuse.
+    KC_Open_Segment("/t");
+    KC_Show_Texture_Matrix(m);
+    KC_Show_Line_Style("dashes", whole, 0);
+    KC_Close_Segment();
+    EXPECT_EQ(TakeErrors().size(), 2u);
 }
 
 TEST_F(KitTest, UserDataAnswersItsSizeAndCopiesAtMostTheRoom) {

@@ -108,13 +108,17 @@ class Holders : public ::testing::Test {
     if (variant != nullptr && *variant != '\0') GTEST_SKIP() << "needs the regular library";
     ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
     StandInControl<void (*)()>("QMXStandInReset")();
+    StandInControl<void (*)(int32_t)>("QMXStandInWatchWrites")(1);
     ASSERT_EQ(QuarixFunctions.QMXDllInitialize(25, 5), QMX_SUCCESS);
     g_calls.clear();
   }
   void TearDown() override {
     if (IsSkipped()) return;
     EXPECT_EQ(LiveGets(), 0u) << "a get was not released";
+    EXPECT_EQ(StandInControl<uint32_t (*)()>("QMXStandInWriteViolations")(), 0u)
+        << "bytes that a get handed out were written into";
     StandInControl<void (*)()>("QMXStandInReset")();
+    StandInControl<void (*)(int32_t)>("QMXStandInWatchWrites")(0);
   }
 
   // A curve entity whose record carries `marker` in a byte that no size word uses.

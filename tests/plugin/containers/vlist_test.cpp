@@ -397,4 +397,73 @@ TEST_F(VListTest, IteratorsWalkAndEditLikeTheCursor)
     VListDeleteIterator(list, it);
 }
 
+TEST_F(VListTest, AddBeforeAPastTheEndCursorAfterAddLastGoesAtTheEnd)
+{
+    vlist_s* list = Make({1, 2});
+    VListAdvanceCursor(list);
+    VListAdvanceCursor(list);
+    ASSERT_EQ(VListPeekCursor(list), nullptr);
+    VListAddLast(list, P(3));
+    VListAddBeforeCursor(list, P(4));
+    EXPECT_EQ(Walk(list), (Items{1, 2, 3, 4}));
+    EXPECT_EQ(VListCount(list), 4);
+    EXPECT_EQ(N(VListPeekLast(list)), 4);
+    EXPECT_EQ(list->cursor_index, 4u);
+
+    // The same through an outside iterator.
+    VListIterator* it = VListCreateIterator(list);
+    for (int i = 0; i < 4; ++i)
+        VListIteratorAdvance(list, it);
+    VListAddLast(list, P(5));
+    VListAddLast(list, P(6));
+    VListIteratorAddBefore(list, it, P(7));
+    EXPECT_EQ(Walk(list), (Items{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(it->index, 7u);
+    VListDeleteIterator(list, it);
+}
+
+TEST_F(VListTest, EditsThroughAnIteratorKeepTheListCursorSound)
+{
+    // Iterator and cursor on the same node: an add before it through one, then through the
+    // other, keeps both new nodes.
+    vlist_s* list = Make({1, 2, 3});
+    VListIterator* it = VListCreateIterator(list);
+    VListAdvanceCursor(list);
+    VListIteratorAdvance(list, it);
+    VListIteratorAddBefore(list, it, P(10));
+    VListAddBeforeCursor(list, P(11));
+    EXPECT_EQ(Walk(list), (Items{1, 10, 11, 2, 3}));
+    EXPECT_EQ(CursorItem(list), 2);
+    EXPECT_EQ(list->cursor_index, 3u);
+
+    // An add after the iterator's node puts a node between the cursor and its backlink.
+    VListIteratorReset(list, it);
+    for (int i = 0; i < 2; ++i)
+        VListIteratorAdvance(list, it);  // on 11, the cursor's backlink
+    VListIteratorAddAfter(list, it, P(12));
+    VListAddBeforeCursor(list, P(13));
+    EXPECT_EQ(Walk(list), (Items{1, 10, 11, 12, 13, 2, 3}));
+    EXPECT_EQ(list->cursor_index, 5u);
+    EXPECT_EQ(N(VListNthItem(list, 5)), 2);
+
+    // Removing the cursor's node, then its backlink, through the iterator moves the cursor on.
+    VListIteratorReset(list, it);
+    for (int i = 0; i < 5; ++i)
+        VListIteratorAdvance(list, it);  // on 2, the cursor's node
+    EXPECT_EQ(N(VListIteratorRemove(list, it)), 2);
+    EXPECT_EQ(CursorItem(list), 3);
+    VListIteratorReset(list, it);
+    for (int i = 0; i < 3; ++i)
+        VListIteratorAdvance(list, it);  // on 12
+    EXPECT_EQ(N(VListIteratorRemoveNext(list, it)), 13);
+    EXPECT_EQ(list->cursor_backlink, it->node);
+    EXPECT_EQ(list->cursor_index, 4u);
+    VListAddBeforeCursor(list, P(14));
+    EXPECT_EQ(N(VListRemoveAtCursor(list)), 3);
+    EXPECT_EQ(Walk(list), (Items{1, 10, 11, 12, 14}));
+    EXPECT_EQ(VListCount(list), 5);
+    EXPECT_EQ(list->tail->item, P(14));
+    VListDeleteIterator(list, it);
+}
+
 }  // namespace

@@ -25,16 +25,19 @@ class ExportFixture : public ::testing::Test {
     vorlan::testing::ResetDatabase();
     vorlan::testing::ResetUniqueID();
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
   }
 
   void TearDown() override {
     for (const std::string& path : written_) std::remove(path.c_str());
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     EXPECT_EQ(vorlan::testing::OpenDepth(), 0) << "a segment was left open";
     EXPECT_EQ(vorlan::testing::SearchDepth(), 0) << "a search was left open";
     for (const std::string& error : vorlan::testing::Errors()) ADD_FAILURE() << "kit misuse: " << error;
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 
   // A path in the test's temporary folder, removed at the end of the test.

@@ -18,8 +18,14 @@ class Driver : public ExportFixture {
     KC_Open_Segment("part");
     KC_Close_Segment();
     KC_Close_Segment();
+    threshold_ = WireMergeThreshold;
+  }
+  void TearDown() override {
+    WireMergeThreshold = threshold_;  // process-wide: a PRC export with options changes it
+    ExportFixture::TearDown();
   }
   KKey root_ = -1;
+  std::int64_t threshold_ = 100;
 };
 
 std::string ReadAll(const std::string& path) {

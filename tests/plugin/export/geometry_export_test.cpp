@@ -7,6 +7,7 @@
 #include "ExportContext.h"
 #include "ExportFixture.h"
 #include "vorlan_geometry_queries.h"
+#include "vorlan_materials.h"
 
 namespace kqtest {
 namespace {
@@ -142,6 +143,140 @@ TEST_F(GeometryExport, ShellWindingAndHiddenFaces) {
   EXPECT_TRUE(t.colors.empty());
 }
 
+// The vertex of each emitted triangle corner: every index entry is (normal 3v, point 3v)
+// without texture coordinates.
+std::vector<std::uint32_t> Corners(const Tess& t) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 1; i < t.indexes.size(); i += 2) out.push_back(t.indexes[i] / 3);
+  return out;
+}
+
+TEST_F(GeometryExport, StripWindingParityDegenerateAndFacelessTriangles) {
+  // s0 (0,0) s1 (1,0) s2 (0,1) s3 (1,1) s4 (2,0) s5 (2,1), all at z 0.
+  const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 0, 0, 2, 1, 0};
+  const std::vector<float> up(18, 0), down(18, 0);
+  struct Case {
+    const char* name;
+    std::vector<int> strips, faces;
+    std::vector<float> faceNormals, vertexNormals;
+    std::vector<std::uint32_t> corners;
+  };
+  auto z = [](float value, int n) {
+    std::vector<float> out;
+    for (int i = 0; i < n; ++i) out.insert(out.end(), {0, 0, value});
+    return out;
+  };
+  const Case cases[] = {
+      {"one strip of four agrees with its normals", {4, 0, 1, 2, 3}, {0, 0}, {}, {}, {0, 1, 2, 3, 2, 1}},
+      {"face and vertex normals against the strip turn every triangle", {4, 0, 1, 2, 3}, {0, 0}, z(-1, 1), z(-1, 6),
+       {2, 1, 0, 1, 2, 3}},
+      {"a face normal alone does not turn them", {4, 0, 1, 2, 3}, {0, 0}, z(-1, 1), z(1, 6), {0, 1, 2, 3, 2, 1}},
+      // The first triangle is degenerate; the second, odd one decides and is drawn clockwise.
+      {"a degenerate first triangle passes the test on", {5, 0, 0, 1, 2, 3}, {0, 0, 0}, z(1, 1), z(1, 6),
+       {1, 0, 0, 0, 1, 2, 3, 2, 1}},
+      {"a strip of degenerate triangles keeps the order", {3, 0, 0, 1}, {0}, z(-1, 1), z(-1, 6), {0, 0, 1}},
+      // The faceless first strip is passed over; the second strip's normals turn both.
+      {"a triangle of no face passes the test to the next strip", {3, 0, 1, 2, 4, 1, 4, 3, 5}, {-1, 0, 0}, z(-1, 1),
+       z(-1, 6), {2, 1, 0, 3, 4, 1, 4, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vorlan::testing::ResetDatabase();
+    const KKey root = KC_Open_Segment("/root");
+    const KKey shell = KC_Insert_Shell_By_Tristrips(6, points, static_cast<int>(c.strips.size()), c.strips.data(),
+                                                    static_cast<int>(c.faces.size()), c.faces.data());
+    if (!c.faceNormals.empty()) KC_MSet_Face_Normals(shell, 0, 1, c.faceNormals.data());
+    if (!c.vertexNormals.empty()) KC_MSet_Vertex_Normals(shell, 0, 6, c.vertexNormals.data());
+    KC_Close_Segment();
+    const std::vector<void*> items = ItemsOf(root);
+    ASSERT_EQ(items.size(), 1u);
+    const Tess t(items[0]);
+    EXPECT_EQ(t.triangles, c.corners.size() / 3);
+    EXPECT_EQ(Corners(t), c.corners);
+    QMXAsmModelFileDelete(model_);
+    model_ = nullptr;
+  }
+}
+
+TEST_F(GeometryExport, HiddenFaceDropsEveryTriangleOfItsStrip) {
+  const KKey root = KC_Open_Segment("/root");
+  const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 0, 0, 2, 1, 0};
+  const int faces[] = {4, 0, 1, 3, 2, 4, 1, 4, 5, 3, 3, 4, 5, 3};
+  const KKey shell = KC_Insert_Shell(6, points, 14, faces);
+  const char visibility[] = {1, 0};  // the third face has no explicit visibility
+  KC_MSet_Face_Visibilities(shell, 0, 2, visibility);
+  KC_Close_Segment();
+  const std::vector<void*> items = ItemsOf(root);
+  ASSERT_EQ(items.size(), 1u);
+  const Tess t(items[0]);
+  EXPECT_EQ(t.triangles, 3u) << "two of the first quad, none of the hidden one, one of the triangle";
+  EXPECT_EQ(Corners(t), (std::vector<std::uint32_t>{0, 1, 2, 3, 2, 1, 4, 5, 3}));
+}
+
+TEST_F(GeometryExport, ColourMapIndicesBlendNeighbouringEntries) {
+  const KKey root = KC_Open_Segment("/root");
+  const float map[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  KC_Set_Color_Map_By_Value("rgb", 3, map);
+  const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const int faces[] = {3, 0, 1, 2};
+  const KKey shell = KC_Insert_Shell(3, points, 4, faces);
+  const float indices[] = {0, 1.5f, 2.5f};  // the last blends the end of the map with entry 0
+  KC_MSet_Vertex_Colors_By_FIndex(shell, "faces", 0, 3, indices);
+  KC_Close_Segment();
+  const std::vector<void*> items = ItemsOf(root);
+  ASSERT_EQ(items.size(), 1u);
+  const Tess t(items[0]);
+  EXPECT_EQ(t.colors, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 127, 127, 255, 127, 0, 127, 255}));
+}
+
+TEST_F(GeometryExport, ShellReferencesCarryTheirMatrixIntoThePoints) {
+  const KKey temp = KC_Open_Segment("/temp");  // a user's own segment of that name
+  KC_Open_Segment("kept");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  const KKey library = KC_Open_Segment("/library");
+  const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const int faces[] = {3, 0, 1, 2};
+  const KKey shell = KC_Insert_Shell(3, points, 4, faces);
+  const KKey marker = KC_Insert_Marker(0, 0, 0);
+  KC_Close_Segment();
+  const std::string libraryBefore = vorlan::testing::DumpTree(library);
+  const std::string tempBefore = vorlan::testing::DumpTree(temp);
+
+  const KKey root = KC_Open_Segment("/root");
+  const KKey moved = KC_Reference_Geometry_By_Key(shell);
+  KC_Open_Geometry(moved);
+  const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 4, 1};
+  KC_Set_Modelling_Matrix(matrix);
+  KC_Close_Geometry();
+  KC_Reference_Geometry_By_Key(shell);   // no matrix: the shell where it is
+  KC_Reference_Geometry_By_Key(marker);  // not a shell: nothing
+  KC_Close_Segment();
+  const KKey linesOnly = KC_Open_Segment("/lines only");
+  KC_Set_Visibility("faces = off");
+  KC_Reference_Geometry_By_Key(shell);
+  KC_Close_Segment();
+
+  const std::vector<void*> items = ItemsOf(root);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(Tess(items[0]).coordinates, (std::vector<double>{0, 0, 4, 2, 0, 4, 0, 2, 4}));
+  EXPECT_EQ(Tess(items[1]).coordinates, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(Tess(items[0]).triangles, 1u);
+  QMXAsmModelFileDelete(model_);
+  model_ = nullptr;
+  EXPECT_TRUE(ItemsOf(linesOnly).empty()) << "a reference is a surface, which lines-only segments leave out";
+
+  EXPECT_EQ(vorlan::testing::DumpTree(library), libraryBefore) << "the referenced shell stays as it was";
+  EXPECT_EQ(vorlan::testing::DumpTree(temp), tempBefore) << "the user's /temp is not the export's";
+  KC_Open_Segment("/");
+  int segments = 0;
+  KC_Begin_Contents_Search(".", "segments");
+  KC_Show_Contents_Count(&segments);
+  KC_End_Contents_Search();
+  KC_Close_Segment();
+  EXPECT_EQ(segments, 4) << "no scratch segment is left behind";
+}
+
 TEST_F(GeometryExport, PolylinesMergeFromTheThreshold) {
   struct Case {
     std::int64_t threshold;
@@ -200,8 +335,10 @@ TEST_F(GeometryExport, WiresFollowLineVisibility) {
 }
 
 TEST_F(GeometryExport, MarkersBecomeAPointSetOrAPointTessellation) {
-  for (const char* symbol : {".", "x"}) {
-    SCOPED_TRACE(symbol);
+  // A symbol longer than any buffer is drawn as the default symbol, which is no point.
+  const std::string longSymbol(600, 'x');
+  for (const char* symbol : {".", "x", longSymbol.c_str()}) {
+    SCOPED_TRACE(std::string(symbol).substr(0, 8));
     vorlan::testing::ResetDatabase();
     const KKey root = KC_Open_Segment("/root");
     KC_Set_Marker_Symbol(symbol);

@@ -2,6 +2,7 @@
 // and a stream handed to the library and read back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,6 +156,16 @@ TEST(MarkupBlocks, BlockTooLargeForTheCountFieldKeepsItsOpening) {
   fits.resize(fits.size() + MarkupCode::kCountMask - 2, 0);
   EXPECT_TRUE(EndFrameDrawBlock(0, 0, fits, none));
   EXPECT_EQ(fits[0], 0x4E00000u + MarkupCode::kCountMask);
+}
+
+TEST(MarkupBlocks, OpeningIndexNearTheSizeLimitIsRefused) {
+  for (const std::size_t opening : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 2}) {
+    Codes codes;
+    Doubles doubles;
+    BeginFrameDrawBlock(0, 0, 0, codes, doubles);
+    EXPECT_FALSE(EndFrameDrawBlock(opening, 0, codes, doubles)) << opening;
+    EXPECT_EQ(codes[0], 0x4E00000u) << "nothing patched";
+  }
 }
 
 TEST_F(MarkupStreamTest, ColourEntryNamesTheLibrarysColour) {

@@ -1,13 +1,16 @@
 // The segment-tree walk: occurrences with names and placements, shared includes as shared
 // prototypes, exclusions, the key path, and round trips through the library's reader.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "ExportContext.h"
 #include "ExportFixture.h"
 #include "KeyPath.h"
+#include "vorlan_geometry_queries.h"
 
 namespace kqtest {
 namespace {
@@ -119,7 +122,7 @@ TEST_F(Walk, SegmentTreeWithASharedIncludeReadsBack) {
   EXPECT_EQ(a.behaviour, 4) << "negative determinant";
   EXPECT_DOUBLE_EQ(a.origin[0], 1);
   EXPECT_DOUBLE_EQ(a.origin[2], 3);
-  EXPECT_DOUBLE_EQ(a.xAxis[0], 2) << "axes as read, not normalised";
+  EXPECT_DOUBLE_EQ(a.xAxis[0], 1) << "unit axes beside the scale";
   EXPECT_DOUBLE_EQ(a.scale[0], 2);
   EXPECT_DOUBLE_EQ(a.scale[2], 2);
   const Location b = LocationOf(children[1]);
@@ -127,6 +130,7 @@ TEST_F(Walk, SegmentTreeWithASharedIncludeReadsBack) {
   EXPECT_EQ(b.behaviour, 0);
   EXPECT_DOUBLE_EQ(b.scale[1], 3) << "the X row's length, whatever the other rows'";
   EXPECT_DOUBLE_EQ(b.yAxis[0], -1);
+  EXPECT_DOUBLE_EQ(b.xAxis[1], 1) << "the X row of length 3 goes out as a unit vector";
   EXPECT_DOUBLE_EQ(b.origin[1], 6);
   EXPECT_FALSE(LocationOf(top[0]).present);
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
@@ -151,9 +155,41 @@ TEST_F(Walk, ExcludedRootGivesNoOccurrenceAndAnIncludeCycleEnds) {
   const std::vector<void*> occurrences = TopOccurrences(model);
   ASSERT_EQ(occurrences.size(), 1u);
   ASSERT_EQ(Children(occurrences[0]).size(), 1u);
-  EXPECT_EQ(NameOf(Children(occurrences[0])[0]), "inner");
+  const void* inner = Children(occurrences[0])[0];
+  EXPECT_EQ(NameOf(inner), "inner");
+  EXPECT_TRUE(Children(inner).empty());
+  EXPECT_EQ(PrototypeOf(inner), nullptr) << "the cycle adds no second copy of the root";
+  EXPECT_EQ(QMXStandInCallCount("QMXAsmProductOccurrenceCreate"), 2u);
+  for (const KIOEvent& event : OutputEvents())
+    if (event.kind == KIOEvent::Kind::Percent) {
+      EXPECT_GE(event.fraction, 0.0f);
+      EXPECT_LE(event.fraction, 1.0f);
+    }
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
   EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
+// A tree far deeper than real assemblies (and than the stack allows) is exported down to the
+// depth limit, with one warning.
+TEST_F(Walk, DeepTreeIsCutWithAWarning) {
+  constexpr int kDepth = 5000;
+  const KKey top = KC_Open_Segment("/deep");
+  for (int i = 0; i < kDepth; ++i) KC_Open_Segment("s");
+  for (int i = 0; i <= kDepth; ++i) KC_Close_Segment();
+  KOutputHandlerOptions options;
+  QMXAsmModelFile* model = handler_.BuildPRCModel(&options, top);
+  ASSERT_NE(model, nullptr);
+  const std::vector<void*> occurrences = TopOccurrences(model);
+  ASSERT_EQ(occurrences.size(), 1u);
+  int depth = 1;
+  for (std::vector<void*> below = Children(occurrences[0]); !below.empty(); below = Children(below[0])) ++depth;
+  EXPECT_GT(depth, 256);
+  EXPECT_LE(depth, 512);
+  int warnings = 0;
+  for (const KIOEvent& event : OutputEvents())
+    if (event.text.find("nested deeper than 512 levels") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
 }
 
 TEST_F(Walk, KeyPathListsInnermostFirstGrowsAndAnswersNetVisibility) {
@@ -229,7 +265,7 @@ void OccurrencePaths(KKey key, const std::string& prefix, std::set<std::string>&
       char target[512];
       KC_Show_Include_Segment(item, target);
       // An include stands for its target's contents at this place.
-      const KKey targetKey = KC_Create_Segment(target);
+      const KKey targetKey = KC_Find_Segment_Key(target);
       KC_Open_Segment_By_Key(targetKey);
       std::vector<KKey> inner;
       KKey sub = -1;
@@ -242,47 +278,179 @@ void OccurrencePaths(KKey key, const std::string& prefix, std::set<std::string>&
   }
 }
 
-TEST_F(Walk, AssemblySampleSurvivesImportExportImport) {
-  const KKey first = KC_Open_Segment("/first");
+class RoundTrip : public Walk {
+ protected:
+  // Imports the model file into /first, exports that tree, imports the export into /second and
+  // expects every occurrence of the first import, with its name and matrix, in the second.
+  void ExpectImportExportImportKeeps(const std::string& modelFile, const std::string& rootName, size_t atLeast) {
+    const KKey first = KC_Open_Segment("/first");
+    KC_Close_Segment();
+    KInputHandler& in = handler_;
+    ASSERT_EQ(in.FileInputByKey(modelFile.c_str(), first, nullptr), KFileIOResult::Success);
+
+    KOutputHandlerOptions options;
+    options.m_nameFromUserData = true;
+    options.m_nameUserDataIndex = kNameIndex;
+    const std::string path = TempFile("again.prc");
+    ASSERT_EQ(Export(path, first, &options), KFileIOResult::Success);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+
+    const KKey second = KC_Open_Segment("/second");
+    KC_Close_Segment();
+    ASSERT_EQ(in.FileInputByKey(path.c_str(), second, nullptr), KFileIOResult::Success);
+
+    // The first import's occurrences, found under the second import's copy of its model_root.
+    std::set<std::string> before;
+    OccurrencePaths(KC_Find_Segment_Key("/first/model_root"), "", before);
+    std::set<std::string> after;
+    OccurrencePaths(KC_Find_Segment_Key("/second/model_root"), "", after);
+    // Strip the levels above the copy of model_root: the second root and the exported /first.
+    const std::string marker = "/" + rootName + "|";
+    auto fromMarker = [&](const std::set<std::string>& paths) {
+      std::set<std::string> out;
+      for (const std::string& p : paths)
+        if (const size_t at = p.find(marker); at != std::string::npos) out.insert(p.substr(at));
+      return out;
+    };
+    const std::set<std::string> copied = fromMarker(after);
+    ASSERT_FALSE(copied.empty());
+    size_t kept = 0;
+    for (const std::string& p : fromMarker(before)) {
+      EXPECT_TRUE(copied.count(p)) << "lost in the round trip: " << p;
+      kept += copied.count(p);
+    }
+    EXPECT_GE(kept, atLeast);
+  }
+};
+
+TEST_F(RoundTrip, AssemblySampleSurvivesImportExportImport) {
+  // Model root, assembly, two frames and their bolts and plate.
+  ExpectImportExportImportKeeps(std::string(KQ_SAMPLES_DIR) + "/assembly.prc", "assembly", 6);
+}
+
+TEST_F(RoundTrip, ScaledPlacementsKeepTheirMatrix) {
+  // A root scaled by 0.1 and turned a quarter about z, and a part scaled by 2 below it: each
+  // scale must come back once, not squared.
+  const KKey source = KC_Open_Segment("/source");
+  KC_Open_Segment("scaled");
+  const float tenth[16] = {0, 0.1f, 0, 0, -0.1f, 0, 0, 0, 0, 0, 0.1f, 0, 1, 2, 3, 1};
+  KC_Set_Modelling_Matrix(tenth);
+  KC_Open_Segment("part");
+  const float twice[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 5, 1};
+  KC_Set_Modelling_Matrix(twice);
   KC_Close_Segment();
-  KInputHandler& in = handler_;
-  ASSERT_EQ(in.FileInputByKey((std::string(KQ_SAMPLES_DIR) + "/assembly.prc").c_str(), first, nullptr),
-            KFileIOResult::Success);
+  KC_Close_Segment();
+  KC_Close_Segment();
+  const std::string model = TempFile("scaled.prc");
+  ASSERT_EQ(Export(model, source, nullptr), KFileIOResult::Success);
+  ExpectImportExportImportKeeps(model, "source", 3);
+}
+
+TEST_F(Walk, DeepSharedPrototypesAreCountedWithoutOverflow) {
+  // Each level holds two parts that include the next level: the walk visits 2^40 prototypes'
+  // worth of segments although each level is exported once.
+  constexpr int kLevels = 40;
+  std::vector<KKey> levels(kLevels + 1);
+  for (int i = kLevels; i >= 0; --i) {
+    levels[static_cast<size_t>(i)] = KC_Open_Segment(("/lib/level" + std::to_string(i)).c_str());
+    if (i < kLevels)
+      for (const char* part : {"a", "b"}) {
+        KC_Open_Segment(part);
+        KC_Include_Segment_By_Key(levels[static_cast<size_t>(i) + 1]);
+        KC_Close_Segment();
+      }
+    KC_Close_Segment();
+  }
+  const KKey root = KC_Open_Segment("/assembly");
+  KC_Include_Segment_By_Key(levels[0]);
+  KC_Close_Segment();
+
+  KOutputHandlerOptions options;
+  QMXAsmModelFile* model = handler_.BuildPRCModel(&options, root);
+  ASSERT_NE(model, nullptr);
+  std::vector<float> walk;
+  for (const KIOEvent& event : OutputEvents())
+    if (event.kind == KIOEvent::Kind::Percent) walk.push_back(event.fraction);
+  ASSERT_GT(walk.size(), 3u);
+  for (float fraction : walk) {
+    EXPECT_GE(fraction, 0.0f);
+    EXPECT_LE(fraction, 1.0f);
+  }
+  EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << "progress only grows";
+  EXPECT_FLOAT_EQ(walk[walk.size() - 2], 1.0f) << "the walk ends with every counted visit done";
+  // One occurrence per level and part, one wrapper for the root's include.
+  EXPECT_EQ(QMXStandInCallCount("QMXAsmProductOccurrenceCreate"), 1u + 1u + (kLevels + 1) + 2u * kLevels);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+}
+
+TEST_F(Walk, ExportLeavesTheTreeItReadsAsItWas) {
+  // Includes of named and unnamed targets, a cycle, a shell reference, markers and a user's
+  // own "/temp": after the export the whole tree dumps as before.
+  const KKey temp = KC_Open_Segment("/temp");
+  KC_Open_Segment("keep me");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KC_Open_Segment("/shared");
+  const KKey unnamed = KC_Open_Segment("");
+  KC_Insert_Marker(1, 2, 3);
+  KC_Close_Segment();
+  KC_Close_Segment();
+  const KKey named = KC_Open_Segment("/model_include/`odd / name`");
+  const float points[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const int faces[] = {4, 0, 1, 2, 3};
+  const KKey shell = KC_Insert_Shell(4, points, 5, faces);
+  KC_Close_Segment();
+  const KKey root = KC_Open_Segment("/scene");
+  KC_Include_Segment_By_Key(unnamed);
+  KC_Include_Segment_By_Key(named);
+  KC_Open_Segment("loop");
+  KC_Include_Segment_By_Key(root);
+  KC_Close_Segment();
+  KC_Open_Segment("moved");
+  const KKey reference = KC_Reference_Geometry_By_Key(shell);
+  KC_Open_Geometry(reference);
+  const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 4, 1};
+  KC_Set_Modelling_Matrix(shift);
+  KC_Close_Geometry();
+  KC_Close_Segment();
+  KC_Close_Segment();
+  ASSERT_GE(temp, 0);
+
+  const KKey top = KC_Find_Segment_Key("/");
+  const std::string before = vorlan::testing::DumpTree(top);
+  ASSERT_EQ(Export(TempFile("scene.prc"), root, nullptr), KFileIOResult::Success);
+  EXPECT_EQ(vorlan::testing::DumpTree(top), before);
+}
+
+TEST_F(Walk, GeometryIsNamedFromItsUserData) {
+  KC_Open_Segment("/root");
+  const KKey named = KC_Insert_Marker(0, 0, 0);
+  KC_Open_Geometry(named);
+  const char text[] = "Bolt 7";
+  KC_Set_User_Data(kNameIndex, text, sizeof text);
+  KC_Close_Geometry();
+  const KKey bare = KC_Insert_Marker(1, 0, 0);
+  KC_Close_Segment();
 
   KOutputHandlerOptions options;
   options.m_nameFromUserData = true;
   options.m_nameUserDataIndex = kNameIndex;
-  const std::string path = TempFile("assembly.prc");
-  ASSERT_EQ(Export(path, first, &options), KFileIOResult::Success);
-  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
-
-  const KKey second = KC_Open_Segment("/second");
-  KC_Close_Segment();
-  ASSERT_EQ(in.FileInputByKey(path.c_str(), second, nullptr), KFileIOResult::Success);
-
-  // The first import's occurrences, found under the second import's copy of its model_root.
-  KC_Open_Segment_By_Key(first);
-  const KKey firstRoot = KC_Create_Segment("model_root");
-  KC_Close_Segment();
-  std::set<std::string> before;
-  OccurrencePaths(firstRoot, "", before);
-  std::set<std::string> after;
-  KC_Open_Segment_By_Key(second);
-  const KKey secondRoot = KC_Create_Segment("model_root");
-  KC_Close_Segment();
-  OccurrencePaths(secondRoot, "", after);
-  // Strip the levels above the copy of model_root: the second root and the exported /first.
-  std::set<std::string> copied;
-  const std::string marker = "/assembly|";
-  for (const std::string& p : after)
-    if (const size_t at = p.find(marker); at != std::string::npos) copied.insert(p.substr(at));
-  ASSERT_FALSE(copied.empty());
-  size_t kept = 0;
-  for (const std::string& p : before) {
-    EXPECT_TRUE(copied.count(p)) << "lost in the round trip: " << p;
-    kept += copied.count(p);
+  QMXAsmProductOccurrenceData data{};
+  data.m_size = sizeof data;
+  ExportContext context(nullptr);
+  ASSERT_NE(context.BuildModel(KC_Find_Segment_Key("/root"), &options), nullptr);
+  struct Case {
+    KKey key;
+    const char* given;
+    const char* name;
+  };
+  for (const Case& c : {Case{named, "given", "Bolt 7"}, Case{bare, "given", "given"}, Case{bare, "", "<no name>"}}) {
+    QMXAsmProductOccurrence* entity = nullptr;
+    ASSERT_EQ(QMXAsmProductOccurrenceCreate(&data, &entity), QMX_SUCCESS);
+    context.SetEntityName(entity, c.key, c.given);
+    EXPECT_EQ(NameOf(entity), c.name) << c.given;
   }
-  EXPECT_GE(kept, 6u);  // model root, assembly, two frames and their bolts and plate
+  QMXStandInReset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Shared fixture of the import tests: a clean kit database and library store, a started
 // library, a target segment, model files built through the library's create calls, an import
-// run through the plug-in's entry, and the tree dump. Every test ends with no live gets.
+// run through the plug-in's entry, and the tree dump. Every test ends with no live gets and
+// without having written into what a get handed out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ class ImportFixture : public ::testing::Test {
     vorlan::testing::ResetDatabase();
     vorlan::testing::ResetUniqueID();
     QMXStandInReset();
+    QMXStandInWatchWrites(1);
     ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
     target_ = KC_Open_Segment("/target");
     KC_Close_Segment();
@@ -56,11 +58,13 @@ class ImportFixture : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released";
+    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     EXPECT_EQ(vorlan::testing::OpenDepth(), 0) << "a segment was left open";
     EXPECT_EQ(vorlan::testing::SearchDepth(), 0) << "a search was left open";
     const std::vector<std::string> errors = vorlan::testing::Errors();
     for (const std::string& error : errors) ADD_FAILURE() << "kit misuse: " << error;
     QMXStandInReset();
+    QMXStandInWatchWrites(0);
   }
 
   // An occurrence with a zeroed record; the walk's tests lay out their own.

@@ -300,6 +300,10 @@ TEST_F(AttributesTest, OccurrenceLayers) {
   QMXAsmProductOccurrence* bare = Occurrence({});
   Layers(bare, {});
   EXPECT_EQ(OptionsOf(bare), "");
+  // Only occurrences have layers: the library gives no list for an item that holds one.
+  void* item = PointSet();
+  Layers(item, {{"Holes", 5}});
+  EXPECT_EQ(OptionsOf(item), "");
 }
 
 // Entries that cannot be read: a null entry is skipped, an entity that is no attribute reads

@@ -247,6 +247,9 @@ TEST_F(MarkupDecoderTest, HostileStreamsStopCleanly) {
       {"block anchor past the doubles", {MarkupCode::kFaceViewWord + 2, 3, MarkupCode::kFaceViewWord, 0}, 2},
       {"matrix past the doubles", {MarkupCode::kMatrixWord, 16, MarkupCode::kMatrixWord, 0}, 15},
       {"pattern without its index", {MarkupCode::kPicturePatternWord, 0, 0}, 0},
+      // X and Y along one line: every later point would collapse onto it, and the block has
+      // no inverse to undo it at its close.
+      {"matrix of parallel X and Y", {MarkupCode::kMatrixWord, 16, MarkupCode::kMatrixWord, 0}, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,6 +292,136 @@ TEST_F(MarkupDecoderTest, TruncatedStreamsNeverReadPastTheirLists) {
   Decoded whole;
   EXPECT_TRUE(Decode(s.codes, s.doubles, s.texts, whole));
   EXPECT_EQ(whole.strings.size(), 1u);
+}
+
+// Matrix blocks nest: each opening places what follows inside the blocks opened before it, and
+// a closing pair undoes the most recently opened block only (its matrix is then the identity),
+// so the outer block's placement stays after both closes. A zero-length Y fails as X || Y does.
+TEST_F(MarkupDecoderTest, NestedMatrixBlocksAndDegenerateOnes) {
+  auto point = [](MarkupStream& s, double x) {
+    s.codes.insert(s.codes.end(), {MarkupCode::kPolylineWord, 3});
+    s.doubles.insert(s.doubles.end(), {x, 0, 0});
+  };
+  MarkupStream s;
+  AppendMatrix(s, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1});  // moves by x + 100
+  point(s, 1);
+  AppendMatrix(s, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 10, 0, 1});  // turns, moves by y + 10
+  point(s, 1);
+  CloseMatrix(s);
+  point(s, 1);
+  CloseMatrix(s);
+  point(s, 1);
+  Decoded d;
+  ASSERT_TRUE(Decode(s.codes, s.doubles, {}, d));
+  ASSERT_EQ(d.polylines.size(), 4u);
+  ExpectPoint(PointsOf(d.polylines[0])[0], {101, 0, 0});
+  ExpectPoint(PointsOf(d.polylines[1])[0], {100, 11, 0});  // inner first, then the outer block
+  ExpectPoint(PointsOf(d.polylines[2])[0], {101, 0, 0});   // the inner block undone
+  ExpectPoint(PointsOf(d.polylines[3])[0], {101, 0, 0});   // the outer block is not
+  // A block whose Y has no length.
+  MarkupStream flat;
+  point(flat, 1);
+  AppendMatrix(flat, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  point(flat, 1);
+  CloseMatrix(flat);
+  Decoded none;
+  EXPECT_FALSE(Decode(flat.codes, flat.doubles, {}, none));
+  EXPECT_TRUE(none.polylines.empty());
+}
+
+// Picture patterns come from the library's global table and are decoded into the same lists,
+// each with a state of its own; every get is released (the fixture checks).
+class PicturePatternTest : public MarkupDecoderTest {
+ protected:
+  // A pattern of the table whose markup is the stream; answers its index.
+  static uint32_t Pattern(const MarkupStream& stream) {
+    QMXGraphVPicturePatternData pattern{};
+    pattern.m_size = sizeof pattern;
+    pattern.m_markup = CreateMarkupTessellation(stream);
+    EXPECT_NE(pattern.m_markup, nullptr);
+    uint32_t index = UINT32_MAX;
+    EXPECT_EQ(QMXGlobalInsertGraphVPicturePattern(&pattern, &index), QMX_SUCCESS);
+    return index;
+  }
+  static void Draw(MarkupStream& s, uint32_t pattern) {
+    s.codes.insert(s.codes.end(), {MarkupCode::kPicturePatternWord + 1, 0, pattern});
+  }
+  static void Point(MarkupStream& s, double x) {
+    s.codes.insert(s.codes.end(), {MarkupCode::kPolylineWord, 3});
+    s.doubles.insert(s.doubles.end(), {x, 0, 0});
+  }
+  // A chain of `depth` patterns, each drawing a point and then the next one; answers the first.
+  static uint32_t Chain(uint32_t depth) {
+    uint32_t first = UINT32_MAX;
+    for (uint32_t i = 0; i < depth; ++i) {
+      MarkupStream s;
+      Point(s, i);
+      if (i + 1 < depth) Draw(s, i + 1);  // the table fills in order, from 0 after the reset
+      const uint32_t index = Pattern(s);
+      EXPECT_EQ(index, i);
+      if (i == 0) first = index;
+    }
+    return first;
+  }
+  // Decodes a stream that draws a point, then the pattern, then another point.
+  bool DecodeDrawing(uint32_t pattern, Decoded& d) {
+    MarkupStream s;
+    Point(s, -1);
+    Draw(s, pattern);
+    Point(s, -2);
+    return DecodeThroughLibrary(s, d);
+  }
+};
+
+TEST_F(PicturePatternTest, APatternIsDrawnWithAFreshState) {
+  MarkupStream pattern;
+  Point(pattern, 5);  // no colour and no matrix of its own: white, in place
+  const uint32_t index = Pattern(pattern);
+  uint32_t red = 0;
+  QMXGraphRgbColorData colour{};
+  colour.m_size = sizeof colour;
+  colour.m_red = 1;
+  ASSERT_EQ(QMXGlobalInsertGraphRgbColor(&colour, &red), QMX_SUCCESS);
+
+  MarkupStream s;
+  s.codes.insert(s.codes.end(), {MarkupCode::kColorWord, 0, red});
+  AppendMatrix(s, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 1});
+  Draw(s, index);
+  Point(s, 1);
+  Decoded d;
+  ASSERT_TRUE(DecodeThroughLibrary(s, d));
+  ASSERT_EQ(d.polylines.size(), 2u);
+  ExpectPoint(ColourOf(d.polylines[0]), {1, 1, 1});
+  ExpectPoint(PointsOf(d.polylines[0])[0], {5, 0, 0});
+  // The caller's colour and matrix hold on after the pattern.
+  ExpectPoint(ColourOf(d.polylines[1]), {1, 0, 0});
+  ExpectPoint(PointsOf(d.polylines[1])[0], {1, 0, 7});
+}
+
+// A pattern that draws itself, and a chain of distinct patterns deeper than any real drawing
+// (it overflowed the stack once), fail the decoding and leave the lists as they were; a chain
+// of 64 is still drawn whole.
+TEST_F(PicturePatternTest, CyclesAndDeepChainsFail) {
+  MarkupStream self;
+  Point(self, 1);
+  Draw(self, 0);
+  ASSERT_EQ(Pattern(self), 0u);
+  Decoded cycle;
+  EXPECT_FALSE(DecodeDrawing(0, cycle));
+  EXPECT_TRUE(cycle.polylines.empty());
+
+  for (const uint32_t depth : {64u, 65u, 5000u}) {
+    SCOPED_TRACE(depth);
+    QMXStandInReset();
+    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+    const uint32_t first = Chain(depth);
+    Decoded d;
+    d.polylines.push_back(Line({0, 0, 0}, {}));
+    const bool good = DecodeDrawing(first, d);
+    EXPECT_EQ(good, depth <= 64);
+    EXPECT_EQ(d.polylines.size(), good ? 1u + depth + 2u : 1u);
+    EXPECT_EQ(QMXStandInLiveGets(), 0u);
+  }
 }
 
 TEST_F(MarkupDecoderTest, RepresentationItemFormDecodesAndKeepsNothing) {

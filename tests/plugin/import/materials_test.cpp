@@ -186,6 +186,23 @@ size_t Count(const std::string& text, const std::string& word) {
   return n;
 }
 
+// How often a line style of the name was defined.
+size_t Definitions(const std::string& name) {
+  size_t n = 0;
+  for (const auto& call : vorlan::testing::CallLog()) n += call.function == "KC_Define_Line_Style" && call.text == name;
+  return n;
+}
+
+// The bytes of a picture of the library's table, as the library holds them.
+std::vector<uint8_t> StoredPicture(uint32_t index) {
+  QMXGraphPictureData data{};
+  data.m_size = sizeof data;
+  if (QMXGlobalGetGraphPictureData(index, &data) != QMX_SUCCESS) return {};
+  std::vector<uint8_t> bytes(data.m_bytes, data.m_bytes + data.m_byteCount);
+  QMXGlobalGetGraphPictureData(kNone, &data);
+  return bytes;
+}
+
 class MaterialsTest : public ImportFixture {
  protected:
   void SetUp() override {
@@ -319,17 +336,47 @@ TEST_F(MaterialsTest, LocksOnTheSegmentUnlessAnOwnerHasThem) {
   EXPECT_NE(Graphics(style, 0x10).find(colorLock), std::string::npos);
   EXPECT_EQ(Graphics(style, 0).find("attribute lock"), std::string::npos);
 
-  // An owner between the segment and the target that shows the lock already.
-  KC_Open_Segment_By_Key(target_);
-  const KKey owner = KC_Open_Segment("owner");
-  KC_Set_Rendering_Options("attribute lock=(faces=transmission)");
-  KC_Close_Segment();
-  const KKey colorOwner = KC_Open_Segment("colour owner");
-  KC_Set_Rendering_Options("attribute lock=color=face");
-  KC_Close_Segment();
-  KC_Close_Segment();
-  EXPECT_EQ(Graphics(style, 0x100, owner).find("attribute lock"), std::string::npos);
-  EXPECT_EQ(Graphics(style, 0x10, colorOwner).find("attribute lock"), std::string::npos);
+  // An owner between the segment and the target that locks already, through the lock that the
+  // import itself wrote there (0x80, 0x10) or another text of the same setting; a lock of less
+  // does not count, and the target itself is no owner.
+  auto ownerWith = [&](uint16_t ownerBehaviour, const char* ownerText) {
+    KC_Open_Segment_By_Key(target_);
+    const KKey owner = KC_Open_Segment("");
+    if (ownerText != nullptr) KC_Set_Rendering_Options(ownerText);
+    KC_Close_Segment();
+    KC_Close_Segment();
+    if (ownerBehaviour != 0) {
+      void* entity = MakeOccurrence();
+      WithStyle(entity, style, ownerBehaviour);
+      KC_Open_Segment_By_Key(owner);
+      importer_->ApplyGraphics(entity, owner);
+      KC_Close_Segment();
+    }
+    return owner;
+  };
+  const struct {
+    const char* name;
+    uint16_t ownerBehaviour;
+    const char* ownerText;
+    uint16_t behaviour;
+    bool locks;  // the segment gets a lock of its own
+  } cases[] = {
+      {"owner locked by the import, transmission", 0x80, nullptr, 0x100, false},
+      {"owner locked by the import, colour", 0x10, nullptr, 0x10, false},
+      {"owner locks all colours", 0, "attribute lock = color", 0x100, false},
+      {"owner locks the face colour", 0, "Attribute Lock = (Color = (Face))", 0x100, false},
+      {"owner's list in other words", 0, "attribute lock = (color = (faces = (transmission)))", 0x100, false},
+      {"transmission lock is no colour lock", 0x80, nullptr, 0x10, true},
+      {"edge colour lock is no face lock", 0, "attribute lock = (color = (edges))", 0x100, true},
+      {"other options only", 0, "depth range = (0, 1)", 0x100, true},
+      {"owner without options", 0, nullptr, 0x100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KKey owner = ownerWith(c.ownerBehaviour, c.ownerText);
+    EXPECT_EQ(Graphics(style, c.behaviour, owner).find("attribute lock") != std::string::npos, c.locks)
+        << Tree(owner);
+  }
 
   // Bit 0x08 removes a colour lock the segment had.
   KC_Open_Segment_By_Key(target_);
@@ -355,7 +402,8 @@ TEST_F(MaterialsTest, LinePatternsAreDefinedOnceOnTheTarget) {
   const std::string target = Tree();
   EXPECT_NE(target.find("line style \"quarix_line_pattern_0\" = \"dash\""), std::string::npos) << target;
   EXPECT_NE(target.find("line style \"quarix_line_pattern_1\" = \"10.000000 dash,5.000000 blank\""), std::string::npos) << target;
-  EXPECT_EQ(Count(target, "line style \"quarix_line_pattern_1\""), 1u);
+  // The kit keeps styles by name: the second style of the same pattern must define nothing.
+  EXPECT_EQ(Definitions("quarix_line_pattern_1"), 1u);
   // The long pattern is cut after whole items, so that it reads back into 1024 bytes.
   const size_t at = target.find("line style \"quarix_line_pattern_2\" = \"");
   ASSERT_NE(at, std::string::npos);
@@ -363,6 +411,21 @@ TEST_F(MaterialsTest, LinePatternsAreDefinedOnceOnTheTarget) {
   EXPECT_LT(definition.size(), 1024u);
   EXPECT_EQ(definition.substr(0, 17), "5.000000 dash,5.0");
   EXPECT_NE(definition.back(), ',');
+
+  // The target holds a definition of that name longer than the buffer it is read back into:
+  // it is not one the import made, and it is replaced (the read stays inside the buffer).
+  const uint32_t foreign = LinePattern({2.0, 1.0});
+  const std::string name = "quarix_line_pattern_" + std::to_string(foreign);
+  std::string longDefinition;
+  while (longDefinition.size() < 3000) longDefinition += "1.000000 dash,1.000000 blank,";
+  longDefinition.pop_back();
+  KC_Open_Segment_By_Key(target_);
+  KC_Define_Line_Style(name.c_str(), longDefinition.c_str());
+  KC_Close_Segment();
+  Graphics(Style({Color(0, 0, 0), false, 255, foreign}));
+  EXPECT_NE(Tree().find("line style \"" + name + "\" = \"10.000000 dash,5.000000 blank\""), std::string::npos)
+      << Tree();
+  EXPECT_EQ(Definitions(name), 2u);
 
   // A vector-picture style, an empty pattern and a missing one set no pattern.
   const uint32_t empty = LinePattern({});
@@ -397,6 +460,16 @@ TEST_F(MaterialsTest, RawPicturesAreFlippedAndEncodedOnesDecodedInTheirOwnRowOrd
   EXPECT_NE(tree.find("2x2 \"rgba, name = image 3, local = on\""), std::string::npos) << tree;
   EXPECT_EQ(Pixels(tree, "image 3"), "ff0000ff00ff00ff0000ffffffffff80");
   EXPECT_NE(tree.find("8x8 \"rgba, name = image 4, local = on\""), std::string::npos) << tree;
+  // The flip is made in a copy: the library's pictures stay as stored, so that a second
+  // import (or an export) sees them the same way.
+  EXPECT_EQ(StoredPicture(0), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  EXPECT_EQ(StoredPicture(2), (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
+  const KKey first = target_;
+  target_ = KC_Create_Segment("/second target");
+  const std::string again = Textures();
+  EXPECT_EQ(Pixels(again, "image 0"), Pixels(tree, "image 0"));
+  EXPECT_EQ(Pixels(again, "image 2"), Pixels(tree, "image 2"));
+  target_ = first;
   const std::string jpegPixels = Pixels(tree, "image 4");
   ASSERT_EQ(jpegPixels.size(), 8u * 8u * 4u * 2u);
   for (size_t i = 0; i < jpegPixels.size(); i += 8) {
@@ -470,6 +543,45 @@ TEST_F(MaterialsTest, TextureDefinitionTexts) {
   const KKey key = KC_Create_Segment(".");
   KC_Close_Segment();
   EXPECT_NE(Tree(key).find("texture matrix 0.5 0 0 0 | 0 0.25 0 0 | 0 0 1 0 | 0 0 0 1"), std::string::npos) << Tree(key);
+}
+
+// Each import defines its textures again; a matrix that an earlier import put below the include
+// library is found and named again instead of piling up one segment per import.
+TEST_F(MaterialsTest, TextureMatricesAreSharedAcrossImports) {
+  auto transformation = [](double scale) {
+    QMXGraphTextureTransformationData data{};
+    data.m_size = sizeof data;
+    const double matrix[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(data.m_matrix, matrix, sizeof matrix);
+    QMXGraphTextureTransformation* made = nullptr;
+    EXPECT_EQ(QMXGraphTextureTransformationCreate(&data, &made), QMX_SUCCESS);
+    return made;
+  };
+  auto matrixSegments = []() {
+    KC_Open_Segment("/include library/texture_transformations");
+    int count = KC_Show_Existence("segments");
+    KC_Close_Segment();
+    return count;
+  };
+  auto transformOf = [](const std::string& tree, uint32_t definition) {
+    const size_t at = tree.find("texture \"texture_" + std::to_string(definition) + "\"");
+    const size_t path = tree.find("transform = ", at) + 12;
+    return tree.substr(path, tree.find(',', path) - path);
+  };
+  TextureDefinition({0, 0x0001, 1, 0, transformation(2.0)});
+  TextureDefinition({0, 0x0001, 1, 0, transformation(2.0)});
+
+  const std::string first = Textures();
+  EXPECT_EQ(matrixSegments(), 1) << "two definitions of one matrix";
+  EXPECT_EQ(transformOf(first, 0), transformOf(first, 1));
+  const std::string second = Textures();
+  EXPECT_EQ(matrixSegments(), 1) << "a second import of the same model";
+  EXPECT_EQ(transformOf(second, 0), transformOf(first, 0));
+
+  TextureDefinition({0, 0x0001, 1, 0, transformation(4.0)});
+  const std::string third = Textures();
+  EXPECT_EQ(matrixSegments(), 2) << "another matrix";
+  EXPECT_NE(transformOf(third, 2), transformOf(third, 0));
 }
 
 TEST_F(MaterialsTest, TextureApplicationsAsColours) {
@@ -567,8 +679,32 @@ TEST_F(MaterialsTest, PhysicallyBasedMaterialsFromMaterialAttributes) {
   uint32_t loop = kNone;
   ASSERT_EQ(QMXGlobalInsertGraphTextureApplication(&looping, &loop), QMX_SUCCESS);
   const uint32_t dangling = TextureApplication(loopMaterial, base, 4242);
-  for (uint32_t start : {loop, dangling})
-    EXPECT_NE(Graphics(Style({start, true})).find("pbr material"), std::string::npos);
+  // What the chain found before it ended is kept: the base colour map and the factor.
+  for (uint32_t start : {loop, dangling}) {
+    SCOPED_TRACE(start);
+    const std::string chain = Graphics(Style({start, true}));
+    EXPECT_NE(chain.find("pbr material \"base color map=texture_" + std::to_string(base) +
+                         ", normal map=, emissive map=, metalness map=/0, roughness map=/1, occlusion map=/2, "
+                         "base color factor=(255 255 255 0), normal factor=1, metalness factor=1, "
+                         "roughness factor=0.7, occlusion factor=1, alpha factor=1, options=\""),
+              std::string::npos)
+        << chain;
+  }
+
+  // Counts without their arrays (a damaged record) read nothing: the material's attributes,
+  // or an attribute's values.
+  const uint32_t noAttributes = ::Material(red);
+  withAttributes(noAttributes, {attribute("MetallicFactor", 2, &metallic)});
+  QMXEntity* noAttributesEntity = nullptr;
+  ASSERT_EQ(QMXMiscPointerFromIndexGet(noAttributes, QMX_TYPE_GRAPH_MATERIAL, &noAttributesEntity), QMX_SUCCESS);
+  ASSERT_EQ(QMXStandInDropArray("QMXRootBaseGet", noAttributesEntity), QMX_SUCCESS);
+  EXPECT_EQ(Graphics(Style({noAttributes, true})).find("pbr material"), std::string::npos);
+  const uint32_t noValues = ::Material(red);
+  QMXMiscAttribute* valueless = attribute("MetallicFactor", 2, &metallic);
+  ASSERT_EQ(QMXStandInDropArray("QMXMiscAttributeGet", valueless), QMX_SUCCESS);
+  withAttributes(noValues, {valueless, attribute("RoughnessFactor", 2, &roughness)});
+  const std::string partly = Graphics(Style({noValues, true}));
+  EXPECT_NE(partly.find("metalness factor=1, roughness factor=0.7,"), std::string::npos) << partly;
 }
 
 // A textured part: the item's style is a texture application, the shell carries texture

@@ -389,6 +389,24 @@ TEST_F(TopologyTest, TopologiesThatDoNotHoldTogether) {
        true, 3, true},
       {"face in place of a shell",
        [](const SquareTopology& s) { return BrepData({Connex({Face({Loop(s.Ring())})})}); }, true, 0, false},
+      // Null entries end only their branch, as unreadable ones do.
+      {"null co-edge in a loop",
+       [](const SquareTopology& s) {
+         return BrepData({Connex({Shell({Face({Loop({s.coEdges[0], nullptr, s.coEdges[2], s.coEdges[3]})})}, true)})});
+       },
+       true, 3, true},
+      {"null loop in a face",
+       [](const SquareTopology& s) { return BrepData({Connex({Shell({Face({nullptr, Loop(s.Ring())})}, true)})}); },
+       true, 4, true},
+      {"null face in a shell",
+       [](const SquareTopology& s) { return BrepData({Connex({Shell({nullptr, Face({Loop(s.Ring())})}, true)})}); },
+       true, 0, true},
+      {"null shell in a connex",
+       [](const SquareTopology& s) { return BrepData({Connex({nullptr, Shell({Face({Loop(s.Ring())})}, true)})}); },
+       true, 4, true},
+      {"null connex",
+       [](const SquareTopology& s) { return BrepData({nullptr, Connex({Shell({Face({Loop(s.Ring())})}, true)})}); },
+       true, 4, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +425,43 @@ TEST_F(TopologyTest, TopologiesThatDoNotHoldTogether) {
     EXPECT_EQ(Count(tree, "shell "), 1u) << tree;
     EXPECT_EQ(Count(tree, "polyline "), 4u) << tree;
   }
+}
+
+// A body without a scale of its own takes the scale of the body before it in the same part; the
+// next part starts without one.
+TEST_F(TopologyTest, BrepScaleCarriesOverBodiesAndIsResetPerPart) {
+  auto box = [](double at, double scale) {
+    const double low[3] = {at, at, at}, high[3] = {at + 1, at + 1, at + 1};
+    void* item = nullptr;
+    EXPECT_EQ(QMXStandInCreateBoxBodyWithTopology(low, high, scale, &item), QMX_SUCCESS);
+    return item;
+  };
+  auto occurrenceOf = [](std::vector<void*> items) {
+    QMXAsmPartDefinitionData part{};
+    part.m_size = sizeof part;
+    part.m_box.m_size = sizeof part.m_box;
+    part.m_box.m_min.m_size = sizeof part.m_box.m_min;
+    part.m_box.m_max.m_size = sizeof part.m_box.m_max;
+    part.m_itemCount = static_cast<uint32_t>(items.size());
+    part.m_items = reinterpret_cast<QMXRiRepresentationItem**>(items.data());
+    QMXAsmPartDefinition* partEntity = nullptr;
+    EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
+    QMXAsmProductOccurrenceData occurrence{};
+    occurrence.m_size = sizeof occurrence;
+    occurrence.m_part = partEntity;
+    QMXAsmProductOccurrence* made = nullptr;
+    EXPECT_EQ(QMXAsmProductOccurrenceCreate(&occurrence, &made), QMX_SUCCESS);
+    return made;
+  };
+  kqtest::ModelFileSpec spec;
+  spec.occurrences = {occurrenceOf({box(0, 2.0), box(10, 0.0)}), occurrenceOf({box(50, 0.0)})};
+  KInputHandlerOptions options;
+  options.m_topology = topology_.get();
+  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+
+  std::set<float> coordinates;
+  for (const BREP_Vertex& vertex : topology_->Vertices()) coordinates.insert(vertex.m_position.x);
+  EXPECT_EQ(coordinates, (std::set<float>{0, 2, 20, 22, 50, 51})) << "scaled 2, carried over, reset";
 }
 
 // The topology goes into the library's container and comes back; a count that the file's

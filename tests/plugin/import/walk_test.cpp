@@ -346,5 +346,70 @@ TEST_F(WalkTest, SelfReferringModelsEndTheBranch) {
   }
 }
 
+// A graph, not a tree: each level lists the next one twice. Every occurrence is imported once
+// and included where it repeats, so the tree grows with the file (24 levels would be 2^24
+// occurrence segments walked path by path), and the progress still reaches its total.
+TEST_F(WalkTest, SharedChildrenAreImportedOnceAndIncludedWhereTheyRepeat) {
+  constexpr int kLevels = 24;
+  QMXAsmProductOccurrence* level = Occurrence({.part = Part()});
+  for (int i = 1; i < kLevels; ++i) level = Occurrence({.children = {level, level}});
+
+  const std::string tree = ImportTree({level});
+  EXPECT_EQ(Count(tree, "segment \"Product Occurrence \\d{5}\""), static_cast<size_t>(kLevels));
+  EXPECT_EQ(Count(tree, "segment \"Part \\d{5}\""), 1u);
+  EXPECT_EQ(Count(tree, "\n *include "), static_cast<size_t>(kLevels - 1));
+  std::vector<float> fractions;
+  for (const KIOEvent& event : InputEvents())
+    if (event.kind == KIOEvent::Kind::Percent) fractions.push_back(event.fraction);
+  ASSERT_GE(fractions.size(), 3u);
+  EXPECT_FLOAT_EQ(fractions[fractions.size() - 2], 1.0f);
+
+  // The counts visit each entity once too; far more paths than a count holds stop at its top.
+  VHash<const void*, std::uintptr_t> memo;
+  EXPECT_EQ(CountOccurrences(level, memo), (1u << kLevels) - 2u);
+  QMXAsmProductOccurrence* wide = level;
+  for (int i = 0; i < 16; ++i) wide = Occurrence({.children = {wide, wide}});
+  EXPECT_EQ(CountOccurrences(wide, memo), 0xFFFFFFFFu);
+  EXPECT_EQ(CountDrawingViews(wide), 0u);
+  EXPECT_FALSE(ContainsDrawingModels(wide));
+}
+
+// Chains far deeper than real assemblies (and than the stack allows) are cut at the depth
+// limit with one warning; what is above the cut is imported.
+TEST_F(WalkTest, DeepChainsAreCutWithAWarning) {
+  constexpr int kLength = 10000;
+  struct Case {
+    const char* what;
+    QMXAsmProductOccurrence* (*link)(QMXAsmProductOccurrence* below);
+    size_t least;  // occurrence segments above the cut
+  };
+  // A prototype chain cut short has no end with children and fails as a whole, as does the
+  // content of external data taken straight into the occurrence.
+  const Case cases[] = {
+      {"children", [](QMXAsmProductOccurrence* below) { return Occurrence({.children = {below}}); }, kMaxWalkDepth / 2},
+      {"prototypes", [](QMXAsmProductOccurrence* below) { return Occurrence({.prototype = below}); }, 1},
+      {"external data", [](QMXAsmProductOccurrence* below) { return Occurrence({.external = below}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Create_Segment("/target");
+    static_cast<KInputHandler&>(handler_).ClearInputEvents();
+    QMXAsmProductOccurrence* chain = Occurrence({.children = {Occurrence({.part = Part()})}});
+    for (int i = 0; i < kLength; ++i) chain = c.link(chain);
+
+    const std::string tree = ImportTree({chain});
+    const size_t segments = Count(tree, "segment \"Product Occurrence \\d{5}\"");
+    EXPECT_GE(segments, c.least);
+    EXPECT_LE(segments, kMaxWalkDepth);
+    EXPECT_EQ(Count(tree, "segment \"Part \\d{5}\""), 0u);
+    EXPECT_EQ(Count(tree, "Prototype"), 0u);
+    size_t warnings = 0;
+    for (const KIOEvent& event : InputEvents())
+      if (event.kind == KIOEvent::Kind::Text && event.text.find("nested deeper than 512 levels") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
+  }
+}
+
 }  // namespace
 }  // namespace kqtest

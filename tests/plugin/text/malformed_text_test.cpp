@@ -52,14 +52,24 @@ void Exercise(const MalformedCase<Text>& c) {
 
   EXPECT_EQ(text.Find(L"\x01"), -1);
   EXPECT_EQ(text.Find(L""), 0);
-  // Appending may join a cut sequence with the new unit; only the units are certain.
+  // Appending may join a cut sequence with the new unit; after every edit the positions are
+  // those of a text made from the edited units at once.
   Text edited(text);
+  const auto expectPositionsOfUnits = [&] {
+    Text fresh;
+    fresh.SetEncodedText(edited.EncodedText());
+    EXPECT_EQ(edited.Length(), fresh.Length());
+    EXPECT_EQ(edited.Find(L"z"), fresh.Find(L"z"));
+  };
   edited.Append(L"z");
   EXPECT_EQ(edited.EncodedLength(), text.EncodedLength() + 1);
+  expectPositionsOfUnits();
   edited.Erase(0, 1);
+  expectPositionsOfUnits();
   edited.Insert(0, L"q");
+  expectPositionsOfUnits();
   edited.Erase(edited.Length() - 1, 1);
-  EXPECT_GE(edited.Length(), 1);
+  expectPositionsOfUnits();
   EXPECT_EQ(CodePointsOf(edited).back(), U'\0');
 }
 

@@ -248,6 +248,33 @@ TEST(TextPositions, ReplaceErasesOneCodePointPerCharacter) {
   EXPECT_EQ(units.Length(), 4);
 }
 
+// Raw units that end in a cut code point, then more units: the code point at the old end takes
+// in what follows, and positions agree with a text made from the joined units at once.
+template <class Text>
+void ExpectAppendJoins(const typename Text::Unit* head, const typename Text::Unit* tail, int length, const wchar_t* needle,
+                       int found) {
+  Text text;
+  text.SetEncodedText(head);
+  Text more;
+  more.SetEncodedText(tail);
+  text.Append(more);
+  Text fresh;
+  fresh.SetEncodedText(text.EncodedText());
+  EXPECT_EQ(text.Length(), length);
+  EXPECT_EQ(fresh.Length(), length);
+  EXPECT_EQ(text.Find(needle), found);
+  EXPECT_EQ(fresh.Find(needle), found);
+}
+
+TEST(TextPositions, AppendCompletesACutCodePoint) {
+  ExpectAppendJoins<K_UTF8>("a\xC3", "\xA9" "b", 3, L"\u00e9b", 1);
+  ExpectAppendJoins<K_UTF8>("xy\xF0\x9F", "\x98\x80" "z", 4, L"z", 3);
+  const auto units = [](const char16_t* text) { return reinterpret_cast<const unsigned short*>(text); };
+  ExpectAppendJoins<Utf16String>(units(u"a\xD83D"), units(u"\xDE00" "b"), 3, L"b", 2);
+  ExpectAppendJoins<UrlEscapedString>("a%C3", "%A9b", 3, L"\u00e9b", 1);
+  ExpectAppendJoins<UrlEscapedString>("a%4", "1b", 3, L"Ab", 1);
+}
+
 // --- Wide names for the entry points ------------------------------------------------
 
 TEST(TextConversion, WideNamesFromNarrowAndSixteenBitNames) {

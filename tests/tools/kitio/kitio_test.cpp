@@ -2,7 +2,9 @@
 // tree; missing files, unknown types and unreadable files give their exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -61,6 +63,48 @@ TEST(Kitio, StlSampleImportsWithAShell) {
   const KitioRun run = Kitio("import", Sample("bracket.stl"));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("shell "), std::string::npos) << run.out;
+}
+
+// A binary STL of a side * side grid of points, two triangles per cell, facing up.
+void WriteGridStl(const std::string& path, int side) {
+  std::string bytes(80, 'g');
+  const auto count = static_cast<uint32_t>(2 * (side - 1) * (side - 1));
+  bytes.append(reinterpret_cast<const char*>(&count), 4);
+  auto put = [&](float x, float y, float z) {
+    for (float value : {x, y, z}) bytes.append(reinterpret_cast<const char*>(&value), 4);
+  };
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const float a = float(x), b = float(y);
+      put(0, 0, 1), put(a, b, 0), put(a + 1, b, 0), put(a + 1, b + 1, 0), bytes.append(2, '\0');
+      put(0, 0, 1), put(a, b, 0), put(a + 1, b + 1, 0), put(a, b + 1, 0), bytes.append(2, '\0');
+    }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+size_t CountOf(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+// A large shell prints as a summary unless --full asks for every vertex and face.
+TEST(Kitio, LargeShellsPrintAsASummaryUnlessFull) {
+  const std::string path = ::testing::TempDir() + "kitio_grid_" + std::to_string(::getpid()) + ".stl";
+  WriteGridStl(path, 40);
+  const KitioRun summary = Kitio("import", path);
+  ASSERT_EQ(summary.exitCode, 0);
+  EXPECT_NE(summary.out.find("shell 1600 points 3042 faces (summary)\n"), std::string::npos) << summary.out;
+  EXPECT_NE(summary.out.find("bounds (0.0000 0.0000 0.0000) (39.0000 39.0000 0.0000)\n"), std::string::npos);
+  EXPECT_EQ(CountOf(summary.out, "vertex "), 0u);
+  EXPECT_LT(summary.out.size(), 2000u);
+
+  const KitioRun full = Kitio("--full import", path);
+  ASSERT_EQ(full.exitCode, 0);
+  EXPECT_NE(full.out.find("shell 1600 points 3042 faces\n"), std::string::npos);
+  EXPECT_EQ(CountOf(full.out, "vertex "), 1600u);
+  EXPECT_EQ(CountOf(full.out, "face "), 3042u);
+  std::remove(path.c_str());
 }
 
 TEST(Kitio, FailuresGiveTheirExitCodes) {

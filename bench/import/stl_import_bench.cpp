@@ -1,0 +1,255 @@
+// End-to-end import of generated binary STL files (a waved grid) through the plug-in's input
+// handler, beside the peers' STL readers and a minimal parse into float arrays, on the same
+// files in the same run. Each case reports triangles per second and its own peak memory; the
+// ratios against the targets follow the table.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "KIOUtilityQuarix.h"
+#include "MemoryMeter.h"
+#include "QMXStandIn.h"
+#include "QuarixBinding.h"
+#include "Ratios.h"
+#include "vorlan.h"
+#include "vorlan_testing.h"
+
+#if KQ_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+#if KQ_BENCH_OCCT
+#include <Poly_Triangulation.hxx>
+#include <RWStl.hxx>
+#endif
+
+namespace {
+
+// kitio prints shells above this many points as a summary.
+constexpr long long kSummaryAbove = 1000;
+
+// Rows and columns of grid cells, two triangles each.
+struct GridSize {
+  int64_t triangles;
+  int rows;
+  int columns;
+};
+constexpr GridSize kSizes[] = {{10'000, 50, 100}, {100'000, 200, 250}, {1'000'000, 500, 1000}, {4'000'000, 1000, 2000}};
+
+const GridSize& SizeOf(int64_t triangles) {
+  for (const GridSize& size : kSizes)
+    if (size.triangles == triangles) return size;
+  return kSizes[0];
+}
+
+// Writes the grid once per run into the temporary folder and answers its path.
+const std::string& StlFile(int64_t triangles) {
+  static std::map<int64_t, std::string> files;
+  std::string& path = files[triangles];
+  if (!path.empty()) return path;
+  const GridSize& size = SizeOf(triangles);
+  path = (std::filesystem::temp_directory_path() /
+          ("kq_bench_grid_" + std::to_string(triangles) + "_" + std::to_string(::getpid()) + ".stl"))
+             .string();
+  std::vector<char> bytes(84 + 50 * static_cast<size_t>(size.triangles));
+  std::memcpy(bytes.data(), "waved grid", 10);
+  const auto count = static_cast<uint32_t>(size.triangles);
+  std::memcpy(bytes.data() + 80, &count, 4);
+  auto height = [](int x, int y) { return static_cast<float>(std::sin(x * 0.05) * std::cos(y * 0.07) * 5.0); };
+  char* at = bytes.data() + 84;
+  auto facet = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (float& x : n) x /= length;
+    for (const float* p : {static_cast<const float*>(n), a, b, c}) {
+      std::memcpy(at, p, 12);
+      at += 12;
+    }
+    at += 2;
+  };
+  for (int y = 0; y < size.rows; ++y)
+    for (int x = 0; x < size.columns; ++x) {
+      const float p00[3] = {float(x), float(y), height(x, y)}, p10[3] = {float(x + 1), float(y), height(x + 1, y)};
+      const float p11[3] = {float(x + 1), float(y + 1), height(x + 1, y + 1)}, p01[3] = {float(x), float(y + 1), height(x, y + 1)};
+      facet(p00, p10, p11);
+      facet(p00, p11, p01);
+    }
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+struct RemoveFiles {
+  ~RemoveFiles() {
+    for (const GridSize& size : kSizes) {
+      const std::string path = (std::filesystem::temp_directory_path() /
+                                ("kq_bench_grid_" + std::to_string(size.triangles) + "_" + std::to_string(::getpid()) + ".stl"))
+                                   .string();
+      std::remove(path.c_str());
+    }
+  }
+} g_removeFiles;
+
+// Output thrown away, as kitio's printing into a pipe nobody reads.
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  int overflow(int c) override { return c; }
+};
+
+void Report(benchmark::State& state, int64_t triangles, size_t peak) {
+  state.counters["triangles_per_s"] = benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["ns_per_triangle"] = benchmark::Counter(double(triangles) * 1e-9,
+                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+// The plug-in's input handler loads the file through the CAD library and imports it; with
+// `print`, the tree is printed as kitio prints it by default.
+void ImportStl(benchmark::State& state, bool print) {
+  const int64_t triangles = state.range(0);
+  const std::string& path = StlFile(triangles);
+  QMXStandInReset();
+  InitializeQuarix();
+  KIOUtilityQuarix handler;
+  NullBuffer discard;
+  std::ostream out(&discard);
+  size_t peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    vorlan::testing::ResetDatabase();
+    const KKey target = KC_Open_Segment("/model");
+    KC_Close_Segment();
+    bench::StartPeak();
+    state.ResumeTiming();
+    KInputHandler& input = handler;
+    if (input.FileInputByKey(path.c_str(), target, nullptr) != KFileIOResult::Success) {
+      state.SkipWithError("the import failed");
+      break;
+    }
+    if (print) {
+      vorlan::testing::DumpOptions options;
+      options.shellSummaryAbove = kSummaryAbove;
+      vorlan::testing::DumpTree(target, out, options);
+    }
+    peak = std::max(peak, bench::CasePeak());
+  }
+  vorlan::testing::ResetDatabase();
+  Report(state, triangles, peak);
+}
+
+void BM_StlImport(benchmark::State& state) { ImportStl(state, false); }
+void BM_StlImportPrinted(benchmark::State& state) { ImportStl(state, true); }
+
+// The floor: the file read and its facets parsed into float arrays of normals and corners.
+void BM_StlMinimalParse(benchmark::State& state) {
+  const int64_t triangles = state.range(0);
+  const std::string& path = StlFile(triangles);
+  size_t peak = 0;
+  for (auto _ : state) {
+    bench::StartPeak();
+    std::ifstream in(path, std::ios::binary);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
+    std::unique_ptr<char[]> bytes(new char[size]);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.get() + 80, 4);
+    std::unique_ptr<float[]> normals(new float[size_t(count) * 3]);
+    std::unique_ptr<float[]> corners(new float[size_t(count) * 9]);
+    for (uint32_t t = 0; t < count; ++t) {
+      const char* facet = bytes.get() + 84 + size_t(t) * 50;
+      std::memcpy(&normals[size_t(t) * 3], facet, 12);
+      std::memcpy(&corners[size_t(t) * 9], facet + 12, 36);
+    }
+    benchmark::DoNotOptimize(normals.get());
+    benchmark::DoNotOptimize(corners.get());
+    peak = std::max(peak, bench::CasePeak());
+  }
+  Report(state, triangles, peak);
+}
+
+#if KQ_BENCH_ASSIMP
+// Assimp's reader without post-processing.
+void BM_StlAssimp(benchmark::State& state) {
+  const int64_t triangles = state.range(0);
+  const std::string& path = StlFile(triangles);
+  size_t peak = 0;
+  for (auto _ : state) {
+    bench::StartPeak();
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (scene == nullptr || scene->mNumMeshes == 0) {
+      state.SkipWithError("Assimp did not read the file");
+      break;
+    }
+    benchmark::DoNotOptimize(scene->mMeshes[0]->mVertices);
+    peak = std::max(peak, bench::CasePeak());
+  }
+  Report(state, triangles, peak);
+}
+#endif
+
+#if KQ_BENCH_OCCT
+// Open CASCADE's reader into one triangulation (equal nodes merged).
+void BM_StlOpenCascade(benchmark::State& state) {
+  const int64_t triangles = state.range(0);
+  const std::string& path = StlFile(triangles);
+  size_t peak = 0;
+  for (auto _ : state) {
+    bench::StartPeak();
+    Handle(Poly_Triangulation) mesh = RWStl::ReadFile(path.c_str());
+    if (mesh.IsNull() || mesh->NbTriangles() != triangles) {
+      state.SkipWithError("Open CASCADE did not read the file");
+      break;
+    }
+    benchmark::DoNotOptimize(mesh.get());
+    mesh.Nullify();
+    peak = std::max(peak, bench::CasePeak());
+  }
+  Report(state, triangles, peak);
+}
+#endif
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (const GridSize& size : kSizes) b->Arg(size.triangles);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
+BENCHMARK(BM_StlImport)->Apply(Sizes);
+BENCHMARK(BM_StlMinimalParse)->Apply(Sizes);
+#if KQ_BENCH_ASSIMP
+BENCHMARK(BM_StlAssimp)->Apply(Sizes);
+#endif
+#if KQ_BENCH_OCCT
+BENCHMARK(BM_StlOpenCascade)->Apply(Sizes);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string m = "/1000000/real_time";
+  return bench::RunWithRatios(
+      argc, argv,
+      {
+          {"kitio import (printed) / Assimp, 1M triangles", "BM_StlImportPrinted" + m, "BM_StlAssimp" + m, "", 1.0},
+          {"kitio import peak memory / Assimp's, 1M triangles", "BM_StlImportPrinted" + m, "BM_StlAssimp" + m, "peak_MiB", 2.0},
+          {"import / Open CASCADE, 1M triangles", "BM_StlImport" + m, "BM_StlOpenCascade" + m, "", 1.0},
+          {"import / minimal parse, 1M triangles", "BM_StlImport" + m, "BM_StlMinimalParse" + m, "", 3.0},
+          {"import cost per triangle, 4M / 100k", "BM_StlImport/4000000/real_time", "BM_StlImport/100000/real_time",
+           "ns_per_triangle", 1.2},
+      });
+}

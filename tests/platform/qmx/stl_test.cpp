@@ -1,0 +1,183 @@
+// STL input as a tessellation: one point per distinct corner position, each corner keeping its
+// facet's normal through the normal indexes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QMXLIBS.h"
+#include "QMXStandIn.h"
+
+namespace {
+
+using Vec = std::array<double, 3>;
+struct Facet {
+  Vec normal;
+  std::array<Vec, 3> corners;
+};
+
+// The facets as the tessellation gives them back, through the normal and point indexes.
+struct Read {
+  std::vector<Facet> facets;
+  size_t points = 0;
+  std::set<Vec> distinct;
+};
+
+class StlInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QMXStandInReset();
+    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+    path_ = ::testing::TempDir() + "stl_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".stl";
+  }
+  void TearDown() override {
+    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
+    std::remove(path_.c_str());
+    QMXStandInReset();
+  }
+
+  // Loads the file and reads its one body's tessellation; a failed load leaves `read` empty.
+  QMXStatus Load(const std::string& path, Read& read) {
+    QMXRWParamsLoadData params{};
+    params.m_size = sizeof params;
+    params.m_tessellation.m_size = sizeof params.m_tessellation;
+    params.m_configuration.m_size = sizeof params.m_configuration;
+    QMXAsmModelFile* model = nullptr;
+    const QMXStatus status = QMXAsmModelFileLoadFromFile(path.c_str(), &params, &model);
+    if (status != QMX_SUCCESS) return status;
+    QMXAsmModelFileData file{};
+    file.m_size = sizeof file;
+    EXPECT_EQ(QMXAsmModelFileGet(model, &file), QMX_SUCCESS);
+    QMXAsmProductOccurrenceData occurrence{};
+    occurrence.m_size = sizeof occurrence;
+    EXPECT_EQ(QMXAsmProductOccurrenceGet(file.m_occurrences[0], &occurrence), QMX_SUCCESS);
+    QMXAsmPartDefinitionData part{};
+    part.m_size = sizeof part;
+    part.m_box.m_size = sizeof part.m_box;
+    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+    EXPECT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+    QMXRiRepresentationItemData item{};
+    item.m_size = sizeof item;
+    EXPECT_EQ(QMXRiRepresentationItemGet(part.m_items[0], &item), QMX_SUCCESS);
+    QMXTess3DData tess{};
+    tess.m_size = sizeof tess;
+    EXPECT_EQ(QMXTess3DGet(reinterpret_cast<const QMXTess3D*>(item.m_tessellation), &tess), QMX_SUCCESS);
+    QMXTessBaseData base{};
+    base.m_size = sizeof base;
+    EXPECT_EQ(QMXTessBaseGet(item.m_tessellation, &base), QMX_SUCCESS);
+
+    read.points = base.m_coordinateCount / 3;
+    for (uint32_t p = 0; p < read.points; ++p)
+      read.distinct.insert({base.m_coordinates[3 * p], base.m_coordinates[3 * p + 1], base.m_coordinates[3 * p + 2]});
+    EXPECT_EQ(tess.m_faceCount, 1u);
+    EXPECT_EQ(tess.m_faces[0].m_variants, QMX_FACE_TRIANGLE);
+    const uint32_t triangles = tess.m_faces[0].m_sizes[0];
+    EXPECT_EQ(tess.m_triangulatedCount, 6 * triangles);
+    auto at = [](const double* array, uint32_t count, uint32_t index) {
+      EXPECT_LE(index + 3, count);
+      return index + 3 <= count ? Vec{array[index], array[index + 1], array[index + 2]} : Vec{};
+    };
+    for (uint32_t t = 0; t < triangles && 6 * t + 6 <= tess.m_triangulatedCount; ++t) {
+      const uint32_t* corner = tess.m_triangulatedIndexes + 6 * t;
+      Facet facet{};
+      // Every corner of a facet names the facet's one normal.
+      EXPECT_EQ(corner[0], corner[2]);
+      EXPECT_EQ(corner[0], corner[4]);
+      facet.normal = at(tess.m_normals, tess.m_normalCount, corner[0]);
+      for (int v = 0; v < 3; ++v) facet.corners[v] = at(base.m_coordinates, base.m_coordinateCount, corner[2 * v + 1]);
+      read.facets.push_back(facet);
+    }
+    QMXTessBaseGet(nullptr, &base);
+    QMXTess3DGet(nullptr, &tess);
+    QMXRiRepresentationItemGet(nullptr, &item);
+    QMXAsmPartDefinitionGet(nullptr, &part);
+    QMXAsmProductOccurrenceGet(nullptr, &occurrence);
+    QMXAsmModelFileGet(nullptr, &file);
+    EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+    return status;
+  }
+
+  static std::string Binary(const std::vector<Facet>& facets) {
+    std::string bytes(80, 'h');
+    const auto count = static_cast<uint32_t>(facets.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const Facet& f : facets) {
+      auto put = [&](const Vec& v) {
+        for (double x : v) {
+          const float value = static_cast<float>(x);
+          bytes.append(reinterpret_cast<const char*>(&value), 4);
+        }
+      };
+      put(f.normal);
+      for (const Vec& c : f.corners) put(c);
+      bytes.append(2, '\0');
+    }
+    return bytes;
+  }
+  static std::string Ascii(const std::vector<Facet>& facets) {
+    std::string text = "solid s\n";
+    auto put = [&](const Vec& v) {
+      char line[128];
+      std::snprintf(line, sizeof line, " %g %g %g\n", v[0], v[1], v[2]);
+      text += line;
+    };
+    for (const Facet& f : facets) {
+      text += "facet normal";
+      put(f.normal);
+      text += "outer loop\n";
+      for (const Vec& c : f.corners) {
+        text += "vertex";
+        put(c);
+      }
+      text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid s\n";
+  }
+  void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes; }
+
+  std::string path_;
+};
+
+TEST_F(StlInput, TheBracketHoldsOnePointPerDistinctCorner) {
+  Read read;
+  ASSERT_EQ(Load(std::string(KQ_SAMPLES_DIR) + "/bracket.stl", read), QMX_SUCCESS);
+  ASSERT_EQ(read.facets.size(), 24u);
+  // Two boxes that share the two corners of an edge.
+  EXPECT_EQ(read.points, 14u);
+  EXPECT_EQ(read.distinct.size(), read.points);
+  std::set<Vec> corners;
+  for (const Facet& f : read.facets) corners.insert(f.corners.begin(), f.corners.end());
+  EXPECT_EQ(corners, read.distinct);
+}
+
+// Both encodings give the same facets back, in their order, with shared corners merged; a
+// corner at -0 is the corner at +0.
+TEST_F(StlInput, SharedCornersMergeInBothEncodings) {
+  const std::vector<Facet> facets = {
+      {{0, 0, 1}, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}},
+      {{0, 0, 1}, {{{-0.0, 0, 0}, {1, 1, 0}, {0, 1, -0.0}}}},
+      {{0, 0, -1}, {{{0, 1, 0}, {1, 1, 0}, {0.5, 2, 0}}}},
+  };
+  for (const auto& [name, bytes] : {std::pair{"binary", Binary(facets)}, std::pair{"ascii", Ascii(facets)}}) {
+    SCOPED_TRACE(name);
+    Write(bytes);
+    Read read;
+    ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+    EXPECT_EQ(read.points, 5u);
+    ASSERT_EQ(read.facets.size(), facets.size());
+    for (size_t t = 0; t < facets.size(); ++t) {
+      EXPECT_EQ(read.facets[t].normal, facets[t].normal) << t;
+      EXPECT_EQ(read.facets[t].corners, facets[t].corners) << t;
+    }
+  }
+}
+
+}  // namespace
