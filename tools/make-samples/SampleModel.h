@@ -38,6 +38,37 @@ inline Mesh TetraMesh(double a) {
   return Mesh{{{0, 0, 0}, {a, 0, 0}, {0, a, 0}, {0, 0, a}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}};
 }
 
+// One tessellated face of `triangles` triangles in the given layout over the arrays.
+inline QMXTessBase* MakeFaceTessellation(std::vector<double>& coordinates, std::vector<double>& normals,
+                                         std::vector<double> textures, std::vector<uint32_t>& indexes,
+                                         uint16_t variant, size_t triangles) {
+  uint32_t sizes[1] = {static_cast<uint32_t>(triangles)};
+  QMXTessFaceData face{};
+  face.m_size = sizeof face;
+  face.m_variants = variant;
+  face.m_sizeCount = 1;
+  face.m_sizes = sizes;
+  face.m_texturesPerVertex = textures.empty() ? 0 : 1;
+  QMXTess3DData data{};
+  data.m_size = sizeof data;
+  data.m_normalCount = static_cast<uint32_t>(normals.size());
+  data.m_normals = normals.data();
+  data.m_textureCount = static_cast<uint32_t>(textures.size());
+  data.m_textures = textures.empty() ? nullptr : textures.data();
+  data.m_triangulatedCount = static_cast<uint32_t>(indexes.size());
+  data.m_triangulatedIndexes = indexes.data();
+  data.m_faceCount = 1;
+  data.m_faces = &face;
+  QMXTess3D* tessellation = nullptr;
+  if (QMXTess3DCreate(&data, &tessellation) != QMX_SUCCESS) return nullptr;
+  QMXTessBaseData base{};
+  base.m_size = sizeof base;
+  base.m_coordinateCount = static_cast<uint32_t>(coordinates.size());
+  base.m_coordinates = coordinates.data();
+  if (QMXTessBaseSet(reinterpret_cast<QMXTessBase*>(tessellation), &base) != QMX_SUCCESS) return nullptr;
+  return reinterpret_cast<QMXTessBase*>(tessellation);
+}
+
 // One tessellated face of triangles with one normal per vertex position (the face's normal).
 inline QMXTessBase* MakeTessellation(const Mesh& mesh) {
   std::vector<double> coordinates;
@@ -55,28 +86,7 @@ inline QMXTessBase* MakeTessellation(const Mesh& mesh) {
     normals.insert(normals.end(), {n[0] / length, n[1] / length, n[2] / length});
     for (uint32_t corner : t) indexes.insert(indexes.end(), {normal, 3 * corner});
   }
-  uint32_t sizes[1] = {static_cast<uint32_t>(mesh.m_triangles.size())};
-  QMXTessFaceData face{};
-  face.m_size = sizeof face;
-  face.m_variants = QMX_FACE_TRIANGLE;
-  face.m_sizeCount = 1;
-  face.m_sizes = sizes;
-  QMXTess3DData data{};
-  data.m_size = sizeof data;
-  data.m_normalCount = static_cast<uint32_t>(normals.size());
-  data.m_normals = normals.data();
-  data.m_triangulatedCount = static_cast<uint32_t>(indexes.size());
-  data.m_triangulatedIndexes = indexes.data();
-  data.m_faceCount = 1;
-  data.m_faces = &face;
-  QMXTess3D* tessellation = nullptr;
-  if (QMXTess3DCreate(&data, &tessellation) != QMX_SUCCESS) return nullptr;
-  QMXTessBaseData base{};
-  base.m_size = sizeof base;
-  base.m_coordinateCount = static_cast<uint32_t>(coordinates.size());
-  base.m_coordinates = coordinates.data();
-  if (QMXTessBaseSet(reinterpret_cast<QMXTessBase*>(tessellation), &base) != QMX_SUCCESS) return nullptr;
-  return reinterpret_cast<QMXTessBase*>(tessellation);
+  return MakeFaceTessellation(coordinates, normals, {}, indexes, QMX_FACE_TRIANGLE, mesh.m_triangles.size());
 }
 
 inline void SetName(void* entity, const char* name) {
@@ -86,20 +96,11 @@ inline void SetName(void* entity, const char* name) {
   QMXRootBaseSet(static_cast<QMXEntity*>(entity), &base);
 }
 
+inline QMXRiRepresentationItem* MakeBodyOf(QMXTessBase* tessellation, const char* name);
+
 // A closed poly B-rep body carrying the mesh.
 inline QMXRiRepresentationItem* MakeBody(const Mesh& mesh, const char* name) {
-  QMXRiPolyBrepModelData data{};
-  data.m_size = sizeof data;
-  data.m_isClosed = 1;
-  QMXRiPolyBrepModel* body = nullptr;
-  if (QMXRiPolyBrepModelCreate(&data, &body) != QMX_SUCCESS) return nullptr;
-  auto* item = reinterpret_cast<QMXRiRepresentationItem*>(body);
-  QMXRiRepresentationItemData itemData{};
-  itemData.m_size = sizeof itemData;
-  itemData.m_tessellation = MakeTessellation(mesh);
-  QMXRiRepresentationItemSet(item, &itemData);
-  SetName(item, name);
-  return item;
+  return MakeBodyOf(MakeTessellation(mesh), name);
 }
 
 inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> items, const char* name) {
@@ -200,33 +201,11 @@ inline QMXTessBase* MakeTexturedTessellation(const Mesh& mesh, double extent) {
       textures.insert(textures.end(), {mesh.m_points[corner][0] / extent, mesh.m_points[corner][1] / extent});
       indexes.insert(indexes.end(), {0, texture, 3 * corner});
     }
-  uint32_t sizes[1] = {static_cast<uint32_t>(mesh.m_triangles.size())};
-  QMXTessFaceData face{};
-  face.m_size = sizeof face;
-  face.m_variants = QMX_FACE_TRIANGLE_TEXTURE;
-  face.m_sizeCount = 1;
-  face.m_sizes = sizes;
-  face.m_texturesPerVertex = 1;
-  QMXTess3DData data{};
-  data.m_size = sizeof data;
-  data.m_normalCount = static_cast<uint32_t>(normals.size());
-  data.m_normals = normals.data();
-  data.m_textureCount = static_cast<uint32_t>(textures.size());
-  data.m_textures = textures.data();
-  data.m_triangulatedCount = static_cast<uint32_t>(indexes.size());
-  data.m_triangulatedIndexes = indexes.data();
-  data.m_faceCount = 1;
-  data.m_faces = &face;
-  QMXTess3D* tessellation = nullptr;
-  if (QMXTess3DCreate(&data, &tessellation) != QMX_SUCCESS) return nullptr;
-  QMXTessBaseData base{};
-  base.m_size = sizeof base;
-  base.m_coordinateCount = static_cast<uint32_t>(coordinates.size());
-  base.m_coordinates = coordinates.data();
-  if (QMXTessBaseSet(reinterpret_cast<QMXTessBase*>(tessellation), &base) != QMX_SUCCESS) return nullptr;
-  return reinterpret_cast<QMXTessBase*>(tessellation);
+  return MakeFaceTessellation(coordinates, normals, textures, indexes, QMX_FACE_TRIANGLE_TEXTURE,
+                              mesh.m_triangles.size());
 }
 
+// A closed poly B-rep body carrying the tessellation.
 inline QMXRiRepresentationItem* MakeBodyOf(QMXTessBase* tessellation, const char* name) {
   QMXRiPolyBrepModelData data{};
   data.m_size = sizeof data;

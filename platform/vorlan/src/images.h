@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,17 @@ struct Image : Item {
     }
 };
 
+
+// An image at the position with its format text and size; its pixels or bytes come after.
+inline std::unique_ptr<Image> NewImage(double x, double y, double z, const char* format, int width, int height) {
+    auto image = std::make_unique<Image>();
+    image->format = format;
+    image->width = width;
+    image->height = height;
+    image->at[0] = x;
+    image->at[1] = y;
+    image->at[2] = z;
+    return image;
+}
 
 }  // namespace vorlan

@@ -211,13 +211,7 @@ KC_API KKey KC_Insert_Image(double x, double y, double z, const char* format, in
         db.Error("KC_Insert_Image: bad format, size or data");
         return -1;
     }
-    auto image = std::make_unique<vorlan::Image>();
-    image->format = format;
-    image->width = width;
-    image->height = height;
-    image->at[0] = x;
-    image->at[1] = y;
-    image->at[2] = z;
+    auto image = vorlan::NewImage(x, y, z, format, width, height);
     const auto* bytes = static_cast<const unsigned char*>(data);
     image->pixels.assign(bytes, bytes + static_cast<size_t>(width) * static_cast<size_t>(height) * depth);
     return db.AddItem(*s, std::move(image)).key;

@@ -170,13 +170,7 @@ KC_API KKey KC_Insert_Compressed_Image(double x, double y, double z, const char*
         db.Error("KC_Insert_Compressed_Image: bad format, size or data");
         return -1;
     }
-    auto image = std::make_unique<Image>();
-    image->format = format;
-    image->width = width;
-    image->height = height;
-    image->at[0] = x;
-    image->at[1] = y;
-    image->at[2] = z;
+    auto image = vorlan::NewImage(x, y, z, format, width, height);
     const auto* bytes = static_cast<const unsigned char*>(data);
     image->compressed.assign(bytes, bytes + size);
     return db.AddItem(*s, std::move(image)).key;

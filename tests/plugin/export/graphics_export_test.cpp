@@ -108,18 +108,7 @@ class GraphicsExport : public ExportFixture {
     return tops.size() == 1 ? tops[0] : nullptr;
   }
 
-  static std::vector<void*> ItemsOf(const void* occurrence) {
-    Occurrence o(occurrence);
-    if (!o.valid || o.record.m_part == nullptr) return {};
-    QMXAsmPartDefinitionData part{};
-    part.m_size = sizeof part;
-    part.m_box.m_size = sizeof part.m_box;
-    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-    if (QMXAsmPartDefinitionGet(o.record.m_part, &part) != QMX_SUCCESS) return {};
-    std::vector<void*> items(part.m_items, part.m_items + part.m_itemCount);
-    QMXAsmPartDefinitionGet(nullptr, &part);
-    return items;
-  }
+  static std::vector<void*> ItemsOf(const void* occurrence) { return PartItems(occurrence); }
 
   KOutputHandlerOptions options_;
   QMXAsmModelFile* model_ = nullptr;
