@@ -169,6 +169,15 @@ void DeleteModelFile(void* modelFile) {
   dlclose(library);
 }
 
+// The model file of the tree under the key, built by the plug-in's handler. The handler's class
+// lives in the plug-in, which this program loads at run time: the call goes through its
+// virtual table, and the sanitizer's type check, which would need the class's type
+// information linked in, is left out here.
+__attribute__((no_sanitize("vptr"))) void* BuildModelFile(KOutputHandler* handler, KOutputHandlerOptions& options,
+                                                          KKey key) {
+  return static_cast<KIOUtilityQuarix*>(handler)->BuildPRCModel(&options, key);
+}
+
 int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
   std::wstring wide = win::Utf8ToWide(file);
   KOutputHandler* handler = manager.FindOutputHandlerForFile(wide.c_str());
@@ -191,7 +200,7 @@ int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
                    file.c_str());
       return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
     }
-    modelFile = static_cast<KIOUtilityQuarix*>(handler)->BuildPRCModel(&options, root);
+    modelFile = BuildModelFile(handler, options, root);
     if (modelFile == nullptr) {
       std::fprintf(stderr, "kitio: export failed: no model file could be built from the tree for %s\n", file.c_str());
       return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
