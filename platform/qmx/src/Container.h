@@ -320,7 +320,7 @@ GraphicsTablesPointer readGraphicsTables(ContainerReader& reader);
 // Checks the read tables against the store and makes them the library's, owned by the model
 // file; false (tables untouched) when a record does not pass its check.
 bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile);
-// Empties the tables when the model file owns them.
+// Empties the tables when the model file owns them; null only forgets their owner.
 void forgetGraphicsTables(const void* modelFile);
 
 // Replaces a model file's record (the configuration a load chose).

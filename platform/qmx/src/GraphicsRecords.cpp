@@ -332,8 +332,11 @@ bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile) 
     if (RecordTraits<QMXGraphTextureDefinitionData>::check(entry->m_record) != QMX_SUCCESS) return false;
   Store& store = Store::instance();
   putLibraryTables(*tables);
-  // Each material gets its own entity again, as its insert made one.
+  // Each material gets its own entity again, as its insert made one; those of the tables
+  // replaced go with them.
   auto& links = store.globalTable<MaterialEntityLink>();
+  for (const auto& link : links)
+    if (link) store.remove(link->m_record.m_entity);
   links.clear();
   const auto& materials = store.globalTable<QMXGraphMaterialData>();
   links.resize(materials.size());
@@ -347,7 +350,12 @@ bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile) 
 }
 
 void forgetGraphicsTables(const void* modelFile) {
-  if (modelFile == nullptr || modelFile != g_tablesOwner) return;
+  // Null: the store was emptied; nothing owns the tables any more.
+  if (modelFile == nullptr) {
+    g_tablesOwner = nullptr;
+    return;
+  }
+  if (modelFile != g_tablesOwner) return;
   g_tablesOwner = nullptr;
   GraphicsTables tables = takeLibraryTables();
   Store& store = Store::instance();
