@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +98,24 @@ void BM_MapLookup(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
 }
 
+// The same keys looked up in a shuffled order, so that neither map gains from keys that were
+// allocated one after another.
+template <class Map>
+void BM_MapLookupShuffled(benchmark::State& state)
+{
+    Map map;
+    Fill(map);
+    std::vector<void*> keys = PointerKeys();
+    std::shuffle(keys.begin(), keys.end(), std::mt19937_64(42));
+    for (auto _ : state) {
+        long long sum = 0;
+        for (void* key : keys)
+            sum += map.Lookup(key);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
 template <class Map>
 void BM_MapRemove(benchmark::State& state)
 {
@@ -119,6 +139,8 @@ BENCHMARK_TEMPLATE(BM_MapInsert, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapInsert, StdMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookup, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookup, StdMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapLookupShuffled, EngineMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapLookupShuffled, StdMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapRemove, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapRemove, StdMap)->Unit(benchmark::kMillisecond);
 
@@ -183,6 +205,8 @@ int main(int argc, char** argv)
         {
             {"VHashTable insert / std::unordered_map, 1M keys", "BM_MapInsert<EngineMap>", "BM_MapInsert<StdMap>", "", 1.3},
             {"VHashTable lookup / std::unordered_map, 1M keys", "BM_MapLookup<EngineMap>", "BM_MapLookup<StdMap>", "", 1.3},
+            {"VHashTable lookup, shuffled / std::unordered_map", "BM_MapLookupShuffled<EngineMap>",
+             "BM_MapLookupShuffled<StdMap>", "", 1.3},
             {"VHashTable erase / std::unordered_map, 1M keys", "BM_MapRemove<EngineMap>", "BM_MapRemove<StdMap>", "", 1.3},
             {"VArray append / std::vector, 10M items", "BM_ArrayAppend<EngineArray>", "BM_ArrayAppend<StdArray>", "", 1.2},
         });

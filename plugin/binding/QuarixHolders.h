@@ -164,6 +164,12 @@ class QuarixIndexObject {
   X(MDPosition2D, 48, {8, 24})                                                                     \
   X(MarkupDefinition, 40)                                                                          \
   X(MarkupRichText, 56)                                                                            \
+  X(MiscMarkupLinkedItem, 24)                                                                      \
+  X(MiscReferenceOnTopology, 32)                                                                   \
+  X(MkpAnnotationItem, 16)                                                                         \
+  X(MkpAnnotationReference, 16)                                                                    \
+  X(MkpAnnotationSet, 16)                                                                          \
+  X(MkpLeader, 24)                                                                                 \
   X(MkpMarkup, 48)                                                                                 \
   X(RiRepresentationItem, 24)                                                                      \
   X(RootBase, 48)                                                                                  \

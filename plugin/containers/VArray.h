@@ -1,12 +1,17 @@
 // Growable array of the plug-in. Storage is made with new[] so that element types with a
 // default constructor get every allocated element constructed; elements move between
 // storages bytewise, which is what the element types in use (plain values and small records
-// of plain values) expect.
+// of plain values) expect. Plain element types (nothing to construct or destroy) live in
+// malloc'ed storage instead, which realloc grows in place or by remapping its pages, so that
+// growth by a quarter does not copy the array each time.
 #ifndef KQ_CONTAINERS_VARRAY_H
 #define KQ_CONTAINERS_VARRAY_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 template <class T>
 class VArray {
@@ -14,7 +19,7 @@ public:
     explicit VArray(std::uint64_t allocated = 0)
     {
         if (allocated > 0) {
-            m_elements = new T[allocated];
+            m_elements = Allocate(allocated);
             m_allocated = allocated;
         }
     }
@@ -36,6 +41,24 @@ public:
     // Reallocates to exactly n elements, keeping the first min(n, m_count).
     void SetAllocated(std::uint64_t n)
     {
+        if constexpr (kPlain) {
+            // realloc keeps the first min(n, allocated) elements, which covers m_count.
+            T* storage = nullptr;
+            if (n > 0) {
+                if (n > SIZE_MAX / sizeof(T))
+                    throw std::bad_alloc();
+                storage = static_cast<T*>(std::realloc(static_cast<void*>(m_elements), n * sizeof(T)));
+                if (storage == nullptr)
+                    throw std::bad_alloc();
+            } else {
+                std::free(static_cast<void*>(m_elements));
+            }
+            m_elements = storage;
+            m_allocated = n;
+            if (n < m_count)
+                m_count = n;
+            return;
+        }
         T* storage = n > 0 ? new T[n] : nullptr;
         m_allocated = n;
         if (n < m_count)
@@ -87,6 +110,22 @@ public:
     T* m_elements = nullptr;
 
 private:
+    static constexpr bool kPlain = std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T> &&
+                                   std::is_trivially_destructible_v<T>;
+
+    static T* Allocate(std::uint64_t n)
+    {
+        if constexpr (kPlain) {
+            if (n > SIZE_MAX / sizeof(T))
+                throw std::bad_alloc();
+            void* storage = std::malloc(n * sizeof(T));
+            if (storage == nullptr)
+                throw std::bad_alloc();
+            return static_cast<T*>(storage);
+        }
+        return new T[n];
+    }
+
     // Growth by a quarter plus 4 keeps appends amortised constant with little slack.
     void Reserve(std::uint64_t needed)
     {
@@ -105,7 +144,7 @@ private:
         m_allocated = 0;
         m_elements = nullptr;
         if (other.m_count > 0) {
-            m_elements = new T[other.m_count];
+            m_elements = Allocate(other.m_count);
             m_allocated = other.m_count;
             CopyElements(m_elements, other.m_elements, other.m_count);
             m_count = other.m_count;
@@ -116,7 +155,10 @@ private:
     {
         m_allocated = 0;
         m_count = 0;
-        delete[] m_elements;
+        if constexpr (kPlain)
+            std::free(static_cast<void*>(m_elements));
+        else
+            delete[] m_elements;
         m_elements = nullptr;
     }
 };

@@ -55,33 +55,42 @@ void* ItemAt(const vlist_node_s* node, int ahead)
     return node != nullptr ? node->item : nullptr;
 }
 
-// A backlink falls behind its cursor when nodes are added between the two through another
-// cursor, or at the end (VListAddLast) while the cursor is past the end; it walks forward to
-// the node just before the cursor again before anything is linked from it. An iterator made on
-// an empty list is past the end once the list has nodes.
+bool IsListCursor(vlist_s* list, Cursor cursor)
+{
+    return &cursor.node == &list->cursor;
+}
+
+// Before anything is linked from a cursor's backlink, the backlink is made the node just
+// before the cursor's node again. The list's own cursor only falls behind when nodes are added
+// at the end (VListAddLast) while it is past the end, and walks forward. An outside iterator
+// finds its place from the first node: the list does not know it, so adds and removals through
+// other cursors may have put nodes before it or freed the node it had as its backlink; only
+// its own node must still be in the list.
 void CatchUp(vlist_s* list, Cursor cursor)
 {
-    if (cursor.backlink == nullptr) {
-        if (cursor.node != nullptr || list->head == nullptr || &cursor.node == &list->cursor)
-            return;
-        cursor.backlink = list->head;
-        cursor.index = 1;
+    if (!IsListCursor(list, cursor)) {
+        vlist_node_s* previous = nullptr;
+        unsigned int index = 0;
+        for (vlist_node_s* node = list->head; node != nullptr && node != cursor.node; node = node->next) {
+            previous = node;
+            ++index;
+        }
+        cursor.backlink = previous;
+        cursor.index = index;
+        return;
     }
+    if (cursor.backlink == nullptr)
+        return;
     while (cursor.backlink->next != cursor.node && cursor.backlink->next != nullptr) {
         cursor.backlink = cursor.backlink->next;
         ++cursor.index;
     }
 }
 
-bool IsListCursor(vlist_s* list, Cursor cursor)
-{
-    return &cursor.node == &list->cursor;
-}
-
 // After an edit through an outside iterator the list's own cursor stays on its node (or past
 // the end) with the backlink and position that node has now. Only iterator edits pay for the
-// walk; the list's own operations keep its cursor exact as they go. Other outside iterators
-// on or just after a removed node are invalid, as the list does not know them.
+// walk; the list's own operations keep its cursor exact as they go. Another outside iterator
+// on a removed node is invalid, as the list does not know it.
 void ResyncListCursor(vlist_s* list, Cursor cursor)
 {
     if (IsListCursor(list, cursor))

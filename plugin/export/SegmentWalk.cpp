@@ -40,7 +40,7 @@ KKey IncludeTarget(KKey include) {
   std::string path(static_cast<std::size_t>(length) + 1, '\0');
   KC_Show_Include_Segment(include, path.data());
   // Looked up, never created: an export leaves the tree it reads as it was.
-  return KC_Find_Segment_Key(path.c_str());
+  return KC_Find_Segment(path.c_str());
 }
 
 // "pmi_type" of the open segment exists and is not "view".

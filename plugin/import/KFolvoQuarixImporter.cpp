@@ -8,5 +8,8 @@ KFolvoQuarixImporter::KFolvoQuarixImporter(KInputHandler* handler) {
 }
 
 // The caches, lists and arrays free themselves; the model file, the connector and the
-// topology belong to others.
-KFolvoQuarixImporter::~KFolvoQuarixImporter() { ClearActiveHandlers(); }
+// topology belong to others. Markup entities that no view took are destroyed here.
+KFolvoQuarixImporter::~KFolvoQuarixImporter() {
+  ClearViewEntities();
+  ClearActiveHandlers();
+}

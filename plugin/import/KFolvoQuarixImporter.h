@@ -167,11 +167,10 @@ class KFolvoQuarixImporter {
   // The leader's graphics appended to the two lists; its texts are dropped.
   void ImportMarkupLeaders(const QMXMkpLeader* leader, std::vector<PMI::Polyline>& lines,
                            std::vector<PMI::Polygon>& polygons);
+  // Destroys the entries of m_viewEntities and empties it.
+  void ClearViewEntities();
   // Connects the kit keys of the faces that a markup's linked items name to the markup.
   void ConnectMarkupFaces(const QMXMkpMarkup* markup, const QMXMkpMarkupData& record);
-  // Annotation sets that the PMI import is inside of, so that a set that contains itself is
-  // walked once.
-  std::set<std::pair<int, const void*>> m_annotationsActive;
 
   // ---- views, cameras, cutting planes and styles (ViewImport.cpp) ----
   // View segment, styles and markup layer of each view, in order, below the part or occurrence

@@ -4,7 +4,9 @@
 //
 // Models may refer to themselves (an occurrence that is its own prototype, child or external
 // data, directly or further up). Every recursion keeps the entities it is inside of and ends
-// such a branch as if the reference were absent.
+// such a branch as if the reference were absent, and goes no deeper than kMaxWalkDepth. An
+// occurrence that several parents list is imported once and included where it repeats, and
+// the counts memoise per entity, so that the work grows with the file, not with its paths.
 #include "ModelTreeWalk.h"
 
 #include <cstdlib>
@@ -15,33 +17,12 @@
 #include "KFolvoQuarixImporter.h"
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
+#include "RecordHolders.h"
 #include "UnicodeText.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 
-namespace Query {
-template <>
-struct QuarixRecordLayout<QMXRootBaseWithGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscEntityReferenceData> {
-  static constexpr NestedSizeWords kNested{};
-};
-}  // namespace Query
-
 namespace {
-
-// Holders of the records that the holder table does not list.
-template <class T>
-class Record : public Query::QuarixPointerObject<void, T> {
- public:
-  using Query::QuarixPointerObject<void, T>::QuarixPointerObject;
-};
 
 using Occurrence = Query::AsmProductOccurrence;
 using PartDefinition = Query::AsmPartDefinition;

@@ -31,6 +31,8 @@ enum WalkKind {
   kWalkPrototypeViews = kWalkPartPrototype + 2,
   kWalkEntityReferences,
   kWalkItemSet,
+  kWalkAnnotationEntity,  // the PMI import's annotation sets (PmiImport.cpp)
+  kWalkAnnotation,
 };
 
 // Marks an entity as being walked for the guard's lifetime. Not entered when the walk is inside

@@ -20,7 +20,8 @@ constexpr double kZeroLength = 1e-30;
 
 void Normalise(float* v) {
   const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-  for (int c = 0; c < 3; ++c) v[c] = length > kZeroLength ? static_cast<float>(v[c] / length) : 0.0f;
+  const double scale = length > kZeroLength ? 1.0 / length : 0.0;  // one division, not three
+  for (int c = 0; c < 3; ++c) v[c] = static_cast<float>(v[c] * scale);
 }
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -160,16 +161,17 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
     const int made = face.VertexCount();
     face.points.insert(face.points.end(), &source.points[3 * vertex.point], &source.points[3 * vertex.point] + 3);
     face.faceList.push_back(made);
+    // A face's vertices all have normals (the source has them) and colours (the face has a
+    // colour list) or none do; texture parameters may start part-way, the vertices before
+    // them getting zeros.
     if (normal) face.normals.insert(face.normals.end(), normal, normal + 3);
-    else face.normals.insert(face.normals.end(), 3, 0.0f);
-    if (texture) {
-      face.parameters.insert(face.parameters.end(), texture, texture + 2);
+    if (texture && !face.hasParameters) {
+      face.parameters.assign(2 * std::size_t(made), 0.0f);
       face.hasParameters = true;
-    } else {
-      face.parameters.insert(face.parameters.end(), 2, 0.0f);
     }
+    if (texture) face.parameters.insert(face.parameters.end(), texture, texture + 2);
+    else if (face.hasParameters) face.parameters.insert(face.parameters.end(), 2, 0.0f);
     if (color) face.colors.insert(face.colors.end(), color, color + 4);
-    else face.colors.insert(face.colors.end(), {0.0f, 0.0f, 0.0f, 1.0f});
     face.useCount.push_back(1);
     face.nextVertex.push_back(-1);
     if (last >= 0) {
@@ -384,6 +386,11 @@ void KFolvoQuarixImporter::ImportTessellationFace(ShellFaceContext& context, std
     }
   }
 
+  // A triangle-only face of n triangles makes 4n face-list entries; the size is checked
+  // against the stream so that a lying count reserves nothing.
+  if (record.m_variants == QMX_FACE_TRIANGLE && record.m_sizes != nullptr && record.m_sizeCount > 0 &&
+      std::uint64_t(record.m_sizes[0]) * 6 <= context.tessellation.m_triangulatedCount)
+    face.faceList.reserve(std::size_t(record.m_sizes[0]) * 4);
   // Everything the face reads from the file is checked before anything is written.
   bool good = ExpandFace(record, context.tessellation, context.source, m_creaseCosine, face);
   struct Wire {

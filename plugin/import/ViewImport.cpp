@@ -15,70 +15,13 @@
 #include "PMIView.h"
 #include "ProgressRelay.h"
 #include "QuarixHolders.h"
+#include "RecordHolders.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
 #include "vorlan_materials.h"
 
-namespace Query {
-template <>
-struct QuarixRecordLayout<QMXMkpViewData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphSceneDisplayParametersData> {
-  static constexpr NestedSizeWords kNested{{56, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphCameraData> {
-  static constexpr NestedSizeWords kNested{{8, 32}, {40, 32}, {72, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXSurfPlaneData> {
-  static constexpr NestedSizeWords kNested{{8, 144}, {16, 32}, {48, 32}, {80, 32}, {112, 32},
-                                           {152, 104}, {160, 56}, {168, 24}, {192, 24}};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscMarkupLinkedItemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscEntityReferenceData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXRiCoordinateSystemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMiscCartesianTransformationData> {
-  static constexpr NestedSizeWords kNested{{8, 32}, {40, 32}, {72, 32}, {104, 32}};
-};
-template <>
-struct QuarixRecordLayout<QMXRootBaseWithGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXGraphicsData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMkpAnnotationItemData> {
-  static constexpr NestedSizeWords kNested{};
-};
-template <>
-struct QuarixRecordLayout<QMXMkpAnnotationSetData> {
-  static constexpr NestedSizeWords kNested{};
-};
-}  // namespace Query
-
 namespace {
-
-template <class T>
-class Record : public Query::QuarixPointerObject<void, T> {
- public:
-  using Query::QuarixPointerObject<void, T>::QuarixPointerObject;
-};
 
 // Counts every view imported in the process, named or not; numbers the unnamed ones.
 unsigned int g_viewCounter = 0;
@@ -220,7 +163,6 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity* view, KKey key) {
 
 void KFolvoQuarixImporter::BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key,
                                                std::uint16_t behaviour) {
-  (void)key;
   char condition[kConditionRoom];
   if (!QuoteName(name, condition, sizeof condition)) return;
   const KKey viewSegment = KC_Open_Segment(condition);
@@ -545,7 +487,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
   char type[kOptionRoom];
   KC_Open_Segment_By_Key(key);
   KC_Begin_Segment_Search("...");
-  while (pmi.empty() && KC_Find_Segment(found, sizeof found)) {
+  while (pmi.empty() && KC_Find_Next_Segment(found, sizeof found)) {
     if (KC_Parse_String(found, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
       pmi = found;
       break;
@@ -555,7 +497,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
       KC_Open_Segment_By_Key(segment);
       KC_Begin_Segment_Search("*");
       char child[kOptionRoom];
-      while (KC_Find_Segment(child, sizeof child))
+      while (KC_Find_Next_Segment(child, sizeof child))
         if (KC_Parse_String(child, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
           pmi = child;
           break;

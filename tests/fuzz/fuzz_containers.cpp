@@ -68,8 +68,8 @@ void Arrays(fuzz::Input& input) {
 
 // The list and a model of it: the items, the list cursor's position and the iterator's
 // position (== size when past the end). Positions at or after an insertion move up by one; a
-// removal takes the positions after it down by one. An outside iterator on a removed node, or
-// just after it (its backlink), is invalid, as with any list that does not know its iterators,
+// removal takes the positions after it down by one. An outside iterator on a node removed
+// through the list's cursor is invalid, as with any list that does not know its iterators,
 // and is reset.
 struct ListModel {
   std::vector<std::intptr_t> items;
@@ -90,7 +90,7 @@ struct ListModel {
     const std::intptr_t item = items[r];
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(r));
     if (cursor > r) --cursor;
-    if (!throughIterator && (iterator == r || iterator == r + 1)) {
+    if (!throughIterator && iterator == r) {
       VListIteratorReset(list, it);
       iterator = 0;
     } else if (iterator > r) {

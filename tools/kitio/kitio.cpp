@@ -112,14 +112,8 @@ void PrintMarkupLayers(KMarkupManager& markup) {
 
 // The style segments that conditional styles of the tree name, when the import made any.
 void PrintStyleLibrary() {
-  KC_Open_Segment("/");
-  KC_Begin_Segment_Search("*");
-  char name[4096];
-  bool found = false;
-  while (!found && KC_Find_Segment(name, sizeof name)) found = std::strcmp(name, "/?Style Library") == 0;
-  KC_End_Segment_Search();
-  KC_Close_Segment();
-  if (found) std::fputs(vorlan::testing::DumpTree(KC_Create_Segment("/?Style Library")).c_str(), stdout);
+  const KKey library = KC_Find_Segment("/?Style Library");
+  if (library >= 0) std::fputs(vorlan::testing::DumpTree(library).c_str(), stdout);
 }
 
 int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool full) {

@@ -103,13 +103,18 @@ inline QMXRiRepresentationItem* MakeBody(const Mesh& mesh, const char* name) {
   return MakeBodyOf(MakeTessellation(mesh), name);
 }
 
-inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> items, const char* name) {
+inline QMXAsmPartDefinition* MakePart(std::vector<QMXRiRepresentationItem*> items, const char* name,
+                                      std::vector<QMXEntity*> annotations = {}, std::vector<QMXMkpView*> views = {}) {
   QMXAsmPartDefinitionData data{};
   data.m_size = sizeof data;
   data.m_box.m_size = sizeof data.m_box;
   data.m_box.m_min.m_size = data.m_box.m_max.m_size = sizeof data.m_box.m_min;
   data.m_itemCount = static_cast<uint32_t>(items.size());
   data.m_items = items.data();
+  data.m_annotationCount = static_cast<uint32_t>(annotations.size());
+  data.m_annotations = annotations.empty() ? nullptr : annotations.data();
+  data.m_viewCount = static_cast<uint32_t>(views.size());
+  data.m_views = views.empty() ? nullptr : views.data();
   QMXAsmPartDefinition* part = nullptr;
   if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
   SetName(part, name);

@@ -134,38 +134,22 @@ inline QMXMkpView* MakeView(ViewSpec spec) {
   return view;
 }
 
-// An annotation item of an empty markup (a note without drawing).
-inline QMXEntity* MakeAnnotationItem(const char* name) {
-  QMXMkpMarkupData markup{};
-  markup.m_size = sizeof markup;
-  markup.m_type = QMX_MARKUP_TEXT;
-  QMXMkpMarkup* made = nullptr;
-  if (QMXMkpMarkupCreate(&markup, &made) != QMX_SUCCESS) return nullptr;
-  SetName(made, name);
-  QMXMkpAnnotationItemData item{};
-  item.m_size = sizeof item;
-  item.m_markup = made;
-  QMXMkpAnnotationItem* annotation = nullptr;
-  if (QMXMkpAnnotationItemCreate(&item, &annotation) != QMX_SUCCESS) return nullptr;
-  SetName(annotation, name);
-  return static_cast<QMXEntity*>(annotation);
-}
-
 // The part's views for the annotated sample: a named view with a perspective camera, one
 // clipping plane, a moved and a hidden linked item and an annotation of its own; an annotation
-// view on a plane; an unnamed view; and the default view with an orthographic camera.
-inline std::vector<QMXMkpView*> MakeSampleViews(QMXRiRepresentationItem* moved, QMXRiRepresentationItem* hidden) {
+// view on a plane with its own annotation; an unnamed view; and the default view with an
+// orthographic camera.
+inline std::vector<QMXMkpView*> MakeSampleViews(void* moved, void* hidden, QMXEntity* viewNote, QMXEntity* planeNote) {
   const Point lift{0, 0, 20};
   std::vector<QMXMkpView*> views;
   views.push_back(MakeView(
       {.m_name = "Front [A], B/C",
-       .m_annotations = {MakeAnnotationItem("View note")},
+       .m_annotations = {viewNote},
        .m_scene = MakeScene(MakeCamera(false, {200, -300, 150}, {50, 25, 10}, {0, 0, 1}, 0.5, 0.4),
                             {MakePlane({50, 0, 0}, {0, 1, 0}, {0, 0, 1})}),
        .m_linkedItems = {MakeLinkedItem(moved, &lift, 1), MakeLinkedItem(hidden, nullptr, 0)},
        .m_behaviour = 1}));
   views.push_back(MakeView({.m_name = "Notes 1",
-                            .m_annotations = {MakeAnnotationItem("Plane note")},
+                            .m_annotations = {planeNote},
                             .m_annotationPlane = MakePlane({0, 0, 5}, {1, 0, 0}, {0, 1, 0}),
                             .m_annotationView = true,
                             .m_behaviour = 1}));
@@ -178,30 +162,3 @@ inline std::vector<QMXMkpView*> MakeSampleViews(QMXRiRepresentationItem* moved, 
 
 }  // namespace samples
 
-namespace samples {
-
-// The annotated sample: one occurrence "Bracket" of a part with a base plate and a pin, a part
-// annotation and the sample views.
-inline QMXAsmModelFile* MakeAnnotated() {
-  QMXRiRepresentationItem* base = MakeBody(BoxMesh({0, 0, 0}, {100, 50, 5}), "Base");
-  QMXRiRepresentationItem* pin = MakeBody(TetraMesh(10), "Pin");
-  std::vector<QMXRiRepresentationItem*> items{base, pin};
-  std::vector<QMXMkpView*> views = MakeSampleViews(pin, base);
-  std::vector<QMXEntity*> annotations{MakeAnnotationItem("Part note")};
-  QMXAsmPartDefinitionData data{};
-  data.m_size = sizeof data;
-  data.m_box.m_size = sizeof data.m_box;
-  data.m_box.m_min.m_size = data.m_box.m_max.m_size = sizeof data.m_box.m_min;
-  data.m_itemCount = static_cast<uint32_t>(items.size());
-  data.m_items = items.data();
-  data.m_annotationCount = static_cast<uint32_t>(annotations.size());
-  data.m_annotations = annotations.data();
-  data.m_viewCount = static_cast<uint32_t>(views.size());
-  data.m_views = views.data();
-  QMXAsmPartDefinition* part = nullptr;
-  if (QMXAsmPartDefinitionCreate(&data, &part) != QMX_SUCCESS) return nullptr;
-  SetName(part, "Bracket part");
-  return MakeModelFile({MakeOccurrence({.m_name = "Bracket", .m_part = part})}, 1.0, "annotated");
-}
-
-}  // namespace samples

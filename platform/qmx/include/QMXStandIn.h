@@ -65,6 +65,10 @@ QMX_API uint32_t QMXStandInCallCount(const char* name);
 // 1 when the named function does more than answer QMX_NOT_IMPLEMENTED.
 QMX_API int32_t QMXStandInIsImplemented(const char* name);
 
+// From now on until the next reset QMXDllGetVersion answers this version (the library itself
+// stays what it is), so that a test can see how a started caller treats an older library.
+QMX_API void QMXStandInReportVersion(int32_t major, int32_t minor);
+
 // The name of the build variant ("" for the regular library).
 QMX_API const char* QMXStandInVariant(void);
 

@@ -1,7 +1,6 @@
 // Get and create functions of the annotation and markup records.
 #include "AnnotationRecords.h"
 
-#include "Container.h"
 #include "Entry.h"
 
 #define QMX_ANNOTATION_GET(Name)                                                               \

@@ -2,6 +2,7 @@
 // markups, leaders, linked items, references on topology).
 #pragma once
 
+#include "Container.h"
 #include "HoldersRecords.h"
 #include "Store.h"
 
@@ -24,20 +25,6 @@ QMXStatus checkArray(T* const* array, uint32_t count) {
     if (const QMXStatus status = checkHandle(array[i]); status != QMX_SUCCESS) return status;
   return QMX_SUCCESS;
 }
-// What a record's fields() names as entities, for the references deleted with a model file.
-struct ReferenceVisitor {
-  std::vector<const void*>& m_out;
-  template <class T>
-  void entity(T*& handle) {
-    if (handle != nullptr) m_out.push_back(handle);
-  }
-  template <class T, class C>
-  void entities(T**& array, C count) {
-    for (C i = 0; array != nullptr && i < count; ++i) entity(array[i]);
-  }
-  template <class T, class C>
-  void array(T*&, C) {}
-};
 struct CheckVisitor {
   QMXStatus m_status = QMX_SUCCESS;
   template <class T>
@@ -66,7 +53,7 @@ struct Traits : RecordTraitsBase {
   }
   static void references(const R& r, std::vector<const void*>& out) {
     R copy = r;
-    ReferenceVisitor visitor{out};
+    HandleVisitor visitor{out};
     RecordTraits<R>::fields(visitor, copy);
   }
 };

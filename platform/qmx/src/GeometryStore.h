@@ -44,7 +44,8 @@ struct RecordTraits<QMXTess3DWireData> : RecordTraitsBase {
   }
 };
 
-// Arrays of a 3D tessellation being built; create() makes the entity with its coordinates.
+// Arrays of a 3D tessellation being built; create() makes the entity with its coordinates,
+// taking the arrays over (the builder is spent after it).
 struct TessBuilder {
   std::vector<double> m_coordinates;
   std::vector<double> m_normals;

@@ -61,12 +61,14 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
     return QMX_WRONG_SIZE;
   captureLoad(*params);
   *modelFile = nullptr;
-  std::ifstream in(path, std::ios::binary);
+  // The whole file in one read into storage of its size.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return QMX_FILE_ERROR;
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return QMX_FILE_ERROR;
-  const std::string bytes = content.str();
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return QMX_FILE_ERROR;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), size);
+  if (in.gcount() != size) return QMX_FILE_ERROR;
 
   if (qmx::isContainer(bytes)) return qmx::loadContainer(bytes, params->m_configuration, modelFile);
   if (lowerExtension(path) == "stl") {

@@ -23,6 +23,9 @@ struct StartUpState {
   uint32_t initialiseCount = 0;
   int32_t askedMajor = 0;
   int32_t askedMinor = 0;
+  bool reportOther = false;  // QMXStandInReportVersion
+  int32_t reportedMajor = 0;
+  int32_t reportedMinor = 0;
 };
 
 StartUpState& startUp() {
@@ -41,8 +44,9 @@ void resetStartUp() { startUp() = StartUpState{}; }
 extern "C" QMXStatus QMXDllGetVersion(int32_t* major, int32_t* minor) {
   QMX_ENTER_ANY_TIME();
   if (major == nullptr || minor == nullptr) return QMX_BAD_ARGUMENT;
-  *major = QMX_VERSION_MAJOR;
-  *minor = QMX_VERSION_MINOR;
+  const auto& state = qmx::startUp();
+  *major = state.reportOther ? state.reportedMajor : QMX_VERSION_MAJOR;
+  *minor = state.reportOther ? state.reportedMinor : QMX_VERSION_MINOR;
   return QMX_SUCCESS;
 }
 
@@ -89,6 +93,13 @@ extern "C" void QMXStandInInitialisedVersion(int32_t* major, int32_t* minor) {
 extern "C" void QMXStandInLibraryVersion(int32_t* major, int32_t* minor) {
   if (major != nullptr) *major = QMX_VERSION_MAJOR;
   if (minor != nullptr) *minor = QMX_VERSION_MINOR;
+}
+
+extern "C" void QMXStandInReportVersion(int32_t major, int32_t minor) {
+  auto& state = qmx::startUp();
+  state.reportOther = true;
+  state.reportedMajor = major;
+  state.reportedMinor = minor;
 }
 
 extern "C" const char* QMXStandInVariant(void) { return QMX_VARIANT; }

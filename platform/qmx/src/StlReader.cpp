@@ -30,50 +30,92 @@ uint64_t bitsOf(double x) {
   return bits;
 }
 
-// Numbers the distinct corner positions in the order they first appear. The table holds the
-// first corner of each position; `position(c)` gives the three coordinates of corner c.
-template <class Position>
+// Numbers the distinct corner positions in the order they first appear. Each slot holds its
+// position beside its number, so that a lookup reads one slot and nothing else.
+template <class Key>
 class CornerIndex {
  public:
-  explicit CornerIndex(Position position) : m_position(position), m_slots(1024, kEmpty) {}
+  using Position = std::array<Key, 3>;
+  // Room for `expected` positions at most half full, so that a closed mesh (about half as many
+  // points as facets) never rehashes.
+  explicit CornerIndex(size_t expected) : m_slots(tableSize(expected)) {}
 
-  // The point index of corner c, given the point indexes of the corners before it.
-  uint32_t point(uint32_t corner, const std::vector<uint32_t>& triangulated) {
-    const auto p = m_position(corner);
-    for (size_t slot = hash(p) & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
-      const uint32_t first = m_slots[slot];
-      if (first == kEmpty) {
-        m_slots[slot] = corner;
-        if (++m_points * 2 > m_slots.size()) grow();
-        return m_points - 1;
-      }
-      if (m_position(first) == p) return triangulated[2 * size_t(first) + 1] / 3;
-    }
+  // Neighbouring facets of a file share most corners: the last few corners answer without the
+  // table, whose slots lie far apart in memory.
+  uint32_t point(const Position& p) {
+    for (const Recent& recent : m_recent)
+      if (recent.m_point != kEmpty && recent.m_position == p) return recent.m_point;
+    const uint32_t found = lookup(p);
+    m_recent[m_next++ % kRecent] = {p, found};
+    return found;
+  }
+  // Asks the memory for the slot of a position that will be looked up soon.
+  void prefetch(const Position& p) const {
+    const Slot* slot = m_slots.data() + (hash(p) & (m_slots.size() - 1));
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*slot));  // GCC drops the builtin here
+#else
+    __builtin_prefetch(slot);
+#endif
   }
   uint32_t points() const { return m_points; }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
-  static size_t hash(const std::array<double, 3>& p) {
-    uint64_t h = bitsOf(p[0]) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ bitsOf(p[1])) * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ bitsOf(p[2])) * 0x165667B19E3779F9ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+  static constexpr size_t kRecent = 8;
+  struct Recent {
+    Position m_position{};
+    uint32_t m_point = kEmpty;
+  };
+
+  uint32_t lookup(const Position& p) {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash(p) & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.m_point == kEmpty) {
+        slot.m_position = p;
+        slot.m_point = m_points++;
+        if (size_t(m_points) * 2 > m_slots.size()) grow();
+        return m_points - 1;
+      }
+      if (slot.m_position == p) return slot.m_point;
+    }
+  }
+  struct Slot {
+    Position m_position{};
+    uint32_t m_point = kEmpty;
+  };
+  static size_t tableSize(size_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected) size *= 2;
+    return size;
+  }
+  static size_t hash(const Position& p) {
+    // Doubles made from floats have their low mantissa bits zero: mix every bit into the low
+    // ones that pick the slot.
+    uint64_t h = bitsOf(p[0]);
+    h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull ^ bitsOf(p[1]);
+    h = (h ^ (h >> 32)) * 0xC2B2AE3D27D4EB4Full ^ bitsOf(p[2]);
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 33));
   }
   void grow() {
-    std::vector<uint32_t> old(m_slots.size() * 2, kEmpty);
+    std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
-    for (uint32_t first : old) {
-      if (first == kEmpty) continue;
-      size_t slot = hash(m_position(first)) & (m_slots.size() - 1);
-      while (m_slots[slot] != kEmpty) slot = (slot + 1) & (m_slots.size() - 1);
-      m_slots[slot] = first;
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.m_point == kEmpty) continue;
+      size_t at = hash(slot.m_position) & mask;
+      while (m_slots[at].m_point != kEmpty) at = (at + 1) & mask;
+      m_slots[at] = slot;
     }
   }
 
-  Position m_position;
-  std::vector<uint32_t> m_slots;
+  std::vector<Slot> m_slots;
   uint32_t m_points = 0;
+  std::array<Recent, kRecent> m_recent{};
+  size_t m_next = 0;
 };
 
 // Fills the mesh's streams and points from `triangles` facets; `normal(t)` and `position(c)`
@@ -83,15 +125,21 @@ template <class Normal, class Position>
 QMXStatus buildMesh(uint32_t triangles, Normal normal, Position position, ProgressPhase* progress, StlMesh& mesh) {
   mesh.m_normals.reserve(size_t(triangles) * 3);
   mesh.m_triangulated.reserve(size_t(triangles) * 6);
-  CornerIndex<Position> index(position);
+  CornerIndex<typename decltype(position(0))::value_type> index(triangles / 2);
+  constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
   for (uint32_t t = 0; t < triangles; ++t) {
+    if (t + kAhead < triangles)
+      for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) index.prefetch(position(c));
     const auto n = normal(t);
     const auto normalIndex = static_cast<uint32_t>(mesh.m_normals.size());
     mesh.m_normals.insert(mesh.m_normals.end(), n.begin(), n.end());
     for (uint32_t c = 3 * t; c < 3 * t + 3; ++c) {
-      for (double x : position(c))
+      auto p = position(c);
+      for (auto& x : p) {
         if (!std::isfinite(x)) return QMX_BAD_FILE;
-      const uint32_t point = index.point(c, mesh.m_triangulated);
+        x += 0;  // -0 and +0 are one position
+      }
+      const uint32_t point = index.point(p);
       mesh.m_triangulated.push_back(normalIndex);
       mesh.m_triangulated.push_back(3 * point);
     }
@@ -117,9 +165,7 @@ QMXStatus parseBinary(const std::string& bytes, StlMesh& mesh) {
   const char* facets = bytes.data() + kBinaryHeader + 4;
   ProgressPhase progress(1, nullptr);
   progress.setTotal(static_cast<int32_t>(count));
-  auto vector = [](const char* at) {
-    return std::array<double, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)};
-  };
+  auto vector = [](const char* at) { return std::array<float, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)}; };
   return buildMesh(
       count, [&](uint32_t t) { return vector(facets + size_t(t) * kBinaryTriangle); },
       [&](uint32_t c) { return vector(facets + size_t(c / 3) * kBinaryTriangle + 12 + 12 * (c % 3)); }, &progress,

@@ -61,15 +61,17 @@ class Buffers {
   explicit Buffers(bool keepNullArrays = false) : m_keepNullArrays(keepNullArrays) {}
 
   // Copies `count` elements; null for none. A null source with a count is the caller's error.
+  // A large array that the lender holds is shared with it instead (see lendFrom).
   template <class T>
   QMXStatus copyArray(const T* source, size_t count, T*& target) {
     target = nullptr;
     if (count == 0) return QMX_SUCCESS;
     if (source == nullptr) return m_keepNullArrays ? QMX_SUCCESS : QMX_BAD_ARGUMENT;
-    auto block = std::make_unique<std::byte[]>(count * sizeof(T));
-    std::memcpy(block.get(), source, count * sizeof(T));
-    target = reinterpret_cast<T*>(block.get());
-    m_blocks.push_back({std::move(block), count * sizeof(T)});
+    if (share(source, count * sizeof(T))) {
+      target = const_cast<T*>(source);
+      return QMX_SUCCESS;
+    }
+    target = copyBytes<T>(source, count);
     return QMX_SUCCESS;
   }
   // Copies a NUL-terminated text (UTF-8); null stays null.
@@ -82,12 +84,27 @@ class Buffers {
   template <class T>
   T* copyBytes(const void* source, size_t count) {
     if (count == 0) return nullptr;
-    auto block = std::make_unique<std::byte[]>(count * sizeof(T));
+    // Not zeroed first: every byte is written at once.
+    std::shared_ptr<std::byte[]> block(std::make_unique_for_overwrite<std::byte[]>(count * sizeof(T)));
     std::memcpy(block.get(), source, count * sizeof(T));
     T* target = reinterpret_cast<T*>(block.get());
     m_blocks.push_back({std::move(block), count * sizeof(T)});
     return target;
   }
+  // Takes the vector's storage as a block without copying it; answers its elements.
+  template <class T>
+  T* adopt(std::vector<T>&& elements) {
+    if (elements.empty()) return nullptr;
+    auto holder = std::make_shared<std::vector<T>>(std::move(elements));
+    T* data = holder->data();
+    m_blocks.push_back({std::shared_ptr<std::byte[]>(holder, reinterpret_cast<std::byte*>(data)), holder->size() * sizeof(T)});
+    return data;
+  }
+  // While set, copyArray shares a block of at least kShareBytes that `lender` holds instead of
+  // copying it: a get hands out the library's own memory, kept alive until its release even if
+  // the entity goes first, and a create takes over arrays that were adopted for it. Null ends it.
+  void lendFrom(const Buffers* lender) { m_lender = lender; }
+  static constexpr size_t kShareBytes = 64 * 1024;
   // Calls f(bytes, size) for every block.
   template <class F>
   void forEachBlock(F f) const {
@@ -96,11 +113,21 @@ class Buffers {
 
  private:
   struct Block {
-    std::unique_ptr<std::byte[]> m_bytes;
+    std::shared_ptr<std::byte[]> m_bytes;
     size_t m_size;
   };
+  bool share(const void* source, size_t size) {
+    if (m_lender == nullptr || size < kShareBytes) return false;
+    for (const Block& block : m_lender->m_blocks)
+      if (block.m_bytes.get() == source && block.m_size == size) {
+        m_blocks.push_back(block);
+        return true;
+      }
+    return false;
+  }
   std::vector<Block> m_blocks;
   bool m_keepNullArrays;
+  const Buffers* m_lender = nullptr;
 };
 
 struct NestedSize {
@@ -279,13 +306,15 @@ class Store {
 };
 
 // Deep copy of a caller's record into stored form.
+// `donor` holds arrays adopted for the record, which the stored record takes over.
 template <class R>
-QMXStatus makeStored(const R& source, std::unique_ptr<StoredRecord<R>>& stored) {
+QMXStatus makeStored(const R& source, std::unique_ptr<StoredRecord<R>>& stored, const Buffers* donor = nullptr) {
   auto result = std::make_unique<StoredRecord<R>>();
   if (const QMXStatus status = RecordTraits<R>::check(source); status != QMX_SUCCESS) return status;
-  if (const QMXStatus status = RecordTraits<R>::copy(result->m_record, source, result->m_buffers);
-      status != QMX_SUCCESS)
-    return status;
+  result->m_buffers.lendFrom(donor);
+  const QMXStatus copied = RecordTraits<R>::copy(result->m_record, source, result->m_buffers);
+  result->m_buffers.lendFrom(nullptr);
+  if (copied != QMX_SUCCESS) return copied;
   stored = std::move(result);
   return QMX_SUCCESS;
 }
@@ -295,9 +324,10 @@ template <class R>
 QMXStatus fillRecord(const StoredRecord<R>& stored, R* record) {
   auto get = std::make_unique<LiveGet>();
   R filled{};
-  if (const QMXStatus status = RecordTraits<R>::copy(filled, stored.m_record, get->m_buffers);
-      status != QMX_SUCCESS)
-    return status;
+  get->m_buffers.lendFrom(&stored.m_buffers);
+  const QMXStatus copied = RecordTraits<R>::copy(filled, stored.m_record, get->m_buffers);
+  get->m_buffers.lendFrom(nullptr);
+  if (copied != QMX_SUCCESS) return copied;
   *record = filled;
   Store::instance().addLiveGet(record, std::move(get));
   return QMX_SUCCESS;
@@ -325,11 +355,11 @@ QMXStatus getRecord(const void* entity, R* record) {
 // Create function: a new entity of the record's type code holding a deep copy of the record.
 // The caller's handle is written only on success.
 template <class R, class Handle>
-QMXStatus createEntity(const R* record, Handle** handle) {
+QMXStatus createEntity(const R* record, Handle** handle, const Buffers* donor = nullptr) {
   if (record == nullptr || handle == nullptr) return QMX_BAD_ARGUMENT;
   if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
   std::unique_ptr<StoredRecord<R>> stored;
-  if (const QMXStatus status = makeStored(*record, stored); status != QMX_SUCCESS) return status;
+  if (const QMXStatus status = makeStored(*record, stored, donor); status != QMX_SUCCESS) return status;
   auto entity = std::make_unique<Entity>(RecordTraits<R>::kType);
   RecordTraits<R>::references(stored->m_record, entity->m_references);
   entity->put(std::type_index(typeid(R)), std::move(stored));
@@ -339,13 +369,13 @@ QMXStatus createEntity(const R* record, Handle** handle) {
 
 // Set function: replaces (or adds) the entity's record of this type.
 template <class R>
-QMXStatus setRecord(void* entity, const R* record) {
+QMXStatus setRecord(void* entity, const R* record, const Buffers* donor = nullptr) {
   if (entity == nullptr || record == nullptr) return QMX_BAD_ARGUMENT;
   if (const QMXStatus status = checkSizes(*record); status != QMX_SUCCESS) return status;
   Entity* found = Store::instance().find(entity);
   if (found == nullptr) return QMX_BAD_ENTITY;
   std::unique_ptr<StoredRecord<R>> stored;
-  if (const QMXStatus status = makeStored(*record, stored); status != QMX_SUCCESS) return status;
+  if (const QMXStatus status = makeStored(*record, stored, donor); status != QMX_SUCCESS) return status;
   RecordTraits<R>::references(stored->m_record, found->m_references);
   found->put(std::type_index(typeid(R)), std::move(stored));
   return QMX_SUCCESS;

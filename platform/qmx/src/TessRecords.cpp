@@ -32,23 +32,25 @@ QMXStatus TessBuilder::create(QMXTess3D** tessellation) {
     m_faces[i].m_wireCount = static_cast<uint32_t>(m_faceWires[i].size());
     m_faces[i].m_wireSizes = m_faceWires[i].data();
   }
+  // The large arrays move into the entity instead of being copied.
+  Buffers adopted;
   QMXTess3DData data{};
   data.m_size = sizeof data;
   data.m_normalCount = static_cast<uint32_t>(m_normals.size());
-  data.m_normals = m_normals.data();
   data.m_wireIndexCount = static_cast<uint32_t>(m_wireIndexes.size());
-  data.m_wireIndexes = m_wireIndexes.data();
   data.m_triangulatedCount = static_cast<uint32_t>(m_triangulated.size());
-  data.m_triangulatedIndexes = m_triangulated.data();
+  data.m_normals = adopted.adopt(std::move(m_normals));
+  data.m_wireIndexes = adopted.adopt(std::move(m_wireIndexes));
+  data.m_triangulatedIndexes = adopted.adopt(std::move(m_triangulated));
   data.m_faceCount = static_cast<uint32_t>(m_faces.size());
   data.m_faces = m_faces.data();
   QMXTess3D* made = nullptr;
-  if (const QMXStatus status = createEntity(&data, &made); status != QMX_SUCCESS) return status;
+  if (const QMXStatus status = createEntity(&data, &made, &adopted); status != QMX_SUCCESS) return status;
   QMXTessBaseData base{};
   base.m_size = sizeof base;
   base.m_coordinateCount = static_cast<uint32_t>(m_coordinates.size());
-  base.m_coordinates = m_coordinates.data();
-  if (const QMXStatus status = setRecord(made, &base); status != QMX_SUCCESS) {
+  base.m_coordinates = adopted.adopt(std::move(m_coordinates));
+  if (const QMXStatus status = setRecord(made, &base, &adopted); status != QMX_SUCCESS) {
     Store::instance().remove(made);
     return status;
   }

@@ -44,8 +44,10 @@ struct RecordTraits<QMXMkpViewData> : RecordTraitsBase {
       if (status != QMX_SUCCESS) return status;
     return QMX_SUCCESS;
   }
-  // The annotations belong to the part or occurrence; the rest to the view.
+  // A view's own annotations may be listed by the part as well; the model file's deletion
+  // removes each entity once.
   static void references(const R& r, std::vector<const void*>& out) {
+    append(r.m_annotations, r.m_annotationCount, out);
     if (r.m_annotationPlane != nullptr) out.push_back(r.m_annotationPlane);
     if (r.m_displayParameters != nullptr) out.push_back(r.m_displayParameters);
     append(r.m_linkedItems, r.m_linkedItemCount, out);

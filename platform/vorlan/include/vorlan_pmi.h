@@ -35,13 +35,17 @@ struct Text {
     unsigned int format = 0;
 };
 
+// Each list remembers whether it was set at all: a kit that is handed an empty list keeps it.
 struct Content {
+    bool hasLeaderLines = false;
     std::vector<PointList> leaderLines;
+    bool hasLeaderSymbols = false;
     std::vector<PointList> leaderSymbols;
     bool hasFrame = false;
     std::vector<PointList> frame;
     bool hasDrawing = false;
     std::vector<PointList> drawing;
+    bool hasTexts = false;
     std::vector<Text> texts;
     bool parallelToScreen = false;
     // Numbers of the entity kind that have no user option (dimension type, roughness modes),

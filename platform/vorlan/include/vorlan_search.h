@@ -17,11 +17,11 @@ KC_API bool KC_Find_Contents(char* type, KKey* key);
 KC_API void KC_Show_Contents_Count(int* count);
 KC_API void KC_End_Contents_Search(void);
 
-// Segment searches: "*" finds the children of the open segment, "..." every segment below it,
+// Segment searches (KC_Find_Next_Segment steps through one): "*" finds the children of the open segment, "..." every segment below it,
 // in tree order; each is named by its full path name. What a search finds is fixed when it
 // begins; searches nest, with each other and with contents searches.
 KC_API void KC_Begin_Segment_Search(const char* pattern);
 // Writes the path name of the next segment into a buffer of `room` bytes; false when there is
 // none left or the name does not fit (the segment is passed over then).
-KC_API bool KC_Find_Segment(char* segment, int room);
+KC_API bool KC_Find_Next_Segment(char* segment, int room);
 KC_API void KC_End_Segment_Search(void);

@@ -18,7 +18,7 @@ KC_API void KC_Close_Segment(void);
 // Like KC_Open_Segment without opening; "." answers the key of the open segment.
 KC_API KKey KC_Create_Segment(const char* segment);
 // The key of an existing segment by path, -1 when there is none; creates nothing.
-KC_API KKey KC_Find_Segment_Key(const char* segment);
+KC_API KKey KC_Find_Segment(const char* segment);
 // Deletes a segment with everything below it (or another item). An open segment is not deleted.
 KC_API void KC_Delete_By_Key(KKey key);
 

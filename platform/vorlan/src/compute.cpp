@@ -1,5 +1,6 @@
 // Matrices, vectors and planes, and the transformation along a path of keys.
 #include "database.h"
+#include "matrix.h"
 #include "vorlan_compute.h"
 #include "vorlan_materials.h"
 #include "vorlan_segments.h"
@@ -13,17 +14,10 @@ using vorlan::Database;
 
 namespace {
 
-using DMatrix = std::array<double, 16>;
-
-constexpr DMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-DMatrix Multiply(const DMatrix& a, const DMatrix& b) {
-    DMatrix out{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
-    return out;
-}
+using vorlan::DMatrix;
+using vorlan::kIdentity;
+using vorlan::Multiply;
+using vorlan::OwnMatrix;
 
 // Gauss-Jordan with partial pivoting; false for a singular matrix.
 bool Invert(const DMatrix& in, DMatrix& out) {
@@ -50,13 +44,6 @@ bool Invert(const DMatrix& in, DMatrix& out) {
     return true;
 }
 
-DMatrix OwnMatrix(const vorlan::Segment& s) {
-    if (s.modellingMatrixDouble) return *s.modellingMatrixDouble;
-    DMatrix m = kIdentity;
-    if (s.modellingMatrix)
-        for (int i = 0; i < 16; ++i) m[i] = (*s.modellingMatrix)[i];
-    return m;
-}
 
 // Object-to-world matrix of the innermost key of the path; false for an unknown key.
 bool NetMatrix(int count, const KKey* keys, const char* caller, DMatrix& net) {

@@ -2,6 +2,7 @@
 // four decimals so that a dump compares equal across compilers and optimisation levels.
 #include "geometry_items.h"
 #include "database.h"
+#include "matrix.h"
 #include "vorlan_geometry.h"
 #include "vorlan_space.h"
 
@@ -43,26 +44,13 @@ void SetVertexValues(std::vector<float>& target, size_t width, int points, int o
         target[width * static_cast<size_t>(offset) + i] = static_cast<float>(values[i]);
 }
 
-using DMatrix = std::array<double, 16>;
-constexpr DMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-DMatrix Multiply(const DMatrix& a, const DMatrix& b) {
-    DMatrix out{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
-    return out;
-}
 
 // Appends in the precision the segment already has; a double call makes it double.
 void Append(const DMatrix& m, bool doublePrecision, const char* caller) {
     Segment* s = Database::Get().OpenSegment(caller);
     if (!s) return;
-    DMatrix current = kIdentity;
-    if (s->modellingMatrixDouble) current = *s->modellingMatrixDouble;
-    else if (s->modellingMatrix)
-        for (int i = 0; i < 16; ++i) current[i] = (*s->modellingMatrix)[i];
-    const DMatrix product = Multiply(current, m);
+    const DMatrix product = Multiply(OwnMatrix(*s), m);
     if (doublePrecision || s->modellingMatrixDouble) {
         s->modellingMatrixDouble = product;
         s->modellingMatrix.reset();
@@ -198,9 +186,7 @@ KC_API KKey KC_Insert_Shell_By_Tristrips(int pointCount, const float* points, in
 KC_API void KC_MSet_Face_Normals(KKey key, int offset, int count, const float* normals) {
     Database& db = Database::Get();
     Shell* s = dynamic_cast<Shell*>(db.FindItem(key));
-    int faces = 0;
-    if (s)
-        for (size_t i = 0; i < s->faces.size(); i += static_cast<size_t>(s->faces[i]) + 1) ++faces;
+    const int faces = s ? s->FaceCount() : 0;
     if (!s || offset < 0 || count < 0 || offset > faces - count || (count > 0 && !normals)) {
         db.Error("KC_MSet_Face_Normals: not a shell or a face range outside it");
         return;

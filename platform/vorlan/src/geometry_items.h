@@ -66,11 +66,21 @@ inline void AppendPoint(std::string& out, const double* p) {
     out += ')';
 }
 
-// 64-bit FNV-1a over the bytes, continued from `hash`.
-inline unsigned long long Checksum(const void* data, size_t size, unsigned long long hash = 0xcbf29ce484222325ull) {
+// FNV-1a steps over the bytes taken eight at a time (the tail byte by byte), mixed at the end:
+// a summary of a million-point shell must not cost a byte-wise pass.
+inline unsigned long long Checksum(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-    return hash;
+    unsigned long long hash = 0xcbf29ce484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        unsigned long long word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        hash = (hash ^ word) * 0x100000001b3ull;
+    }
+    for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    return hash ^ (hash >> 33);
 }
 }  // namespace geometry_text
 

@@ -252,3 +252,4 @@ KC_API void KC_Show_Texture_Matrix(float matrix[16]) {
     }
     std::copy(s->textureMatrix->begin(), s->textureMatrix->end(), matrix);
 }
+

@@ -22,7 +22,9 @@ std::string QuotedText(const std::string& text) {
     return out + "\"";
 }
 
-void DumpPointLists(std::string& out, int depth, const char* what, const std::vector<pmi::PointList>& lists) {
+void DumpPointLists(std::string& out, int depth, const char* what, const std::vector<pmi::PointList>& lists,
+                    bool set = false) {
+    if (set && lists.empty()) Line(out, depth, std::string(what) + "s none");
     for (const pmi::PointList& list : lists) {
         std::string text = std::string(what) + " colour " + Numbers(list.colour.data(), 3);
         if (!list.linePattern.empty()) text += " pattern " + QuotedText(list.linePattern);
@@ -55,8 +57,8 @@ void DumpPmi(const Segment& s, std::string& out, int depth) {
     Line(out, depth, std::string("pmi parallel to screen ") + (c.parallelToScreen ? "on" : "off"));
     const int inner = depth + 1;
     for (const auto& [name, value] : c.numbers) Line(out, inner, name + " " + std::to_string(value));
-    DumpPointLists(out, inner, "leader line", c.leaderLines);
-    DumpPointLists(out, inner, "leader symbol", c.leaderSymbols);
+    DumpPointLists(out, inner, "leader line", c.leaderLines, c.hasLeaderLines);
+    DumpPointLists(out, inner, "leader symbol", c.leaderSymbols, c.hasLeaderSymbols);
     if (c.hasFrame) {
         Line(out, inner, "frame");
         DumpPointLists(out, inner + 1, "polyline", c.frame);
@@ -65,6 +67,7 @@ void DumpPmi(const Segment& s, std::string& out, int depth) {
         Line(out, inner, "drawing");
         DumpPointLists(out, inner + 1, "polygon", c.drawing);
     }
+    if (c.hasTexts && c.texts.empty()) Line(out, inner, "texts none");
     for (const pmi::Text& t : c.texts) DumpText(out, inner, t);
 }
 

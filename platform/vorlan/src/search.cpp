@@ -133,10 +133,10 @@ KC_API void KC_Begin_Segment_Search(const char* pattern) {
     }
 }
 
-KC_API bool KC_Find_Segment(char* segment, int room) {
+KC_API bool KC_Find_Next_Segment(char* segment, int room) {
     Database& db = Database::Get();
     if (db.searches.empty()) {
-        db.Error("KC_Find_Segment: no search has begun");
+        db.Error("KC_Find_Next_Segment: no search has begun");
         return false;
     }
     vorlan::Search& search = db.searches.back();

@@ -47,10 +47,10 @@ KC_API KKey KC_Create_Segment(const char* segment) {
     return s ? s->key : -1;
 }
 
-KC_API KKey KC_Find_Segment_Key(const char* segment) {
+KC_API KKey KC_Find_Segment(const char* segment) {
     Database& db = Database::Get();
     const size_t errors = db.Errors().size();
-    Segment* s = db.Resolve(Safe(segment), false, "KC_Find_Segment_Key");
+    Segment* s = db.Resolve(Safe(segment), false, "KC_Find_Segment");
     db.KeepErrors(errors);  // not finding one is an answer, not a misuse
     return s ? s->key : -1;
 }

@@ -1,5 +1,6 @@
 // Relative transformations and bounding queries.
 #include "database.h"
+#include "matrix.h"
 #include "vorlan_compute.h"
 #include "vorlan_space.h"
 
@@ -14,19 +15,10 @@ namespace {
 
 // Double precision throughout, so that a segment with a double-precision matrix keeps its
 // far-away placement.
-using Matrix = std::array<double, 16>;
+using Matrix = DMatrix;
 using Point = std::array<double, 3>;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// Row-major product a * b (row vectors: a point goes through a first).
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix out{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
-    return out;
-}
 
 Point Apply(const Matrix& m, const Point& p) {
     Point out{};
@@ -34,14 +26,6 @@ Point Apply(const Matrix& m, const Point& p) {
     return out;
 }
 
-// The segment's own matrix in either precision; identity without one.
-Matrix OwnMatrix(const Segment& segment) {
-    if (segment.modellingMatrixDouble) return *segment.modellingMatrixDouble;
-    Matrix m = kIdentity;
-    if (segment.modellingMatrix)
-        for (int i = 0; i < 16; ++i) m[i] = (*segment.modellingMatrix)[i];
-    return m;
-}
 
 // Points of the subtree in the coordinates of the segment's owner (toOwner maps the segment's
 // own coordinates there). Includes are followed once per path so that a cycle ends.

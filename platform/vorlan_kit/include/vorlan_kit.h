@@ -18,6 +18,6 @@
 #endif
 #include "KUserOptions.h"
 #include "KUtility.h"
+#include "KShellWrapper.h"
 #include "KMarkupManager.h"
 #include "KBaseView.h"
-#include "KShellWrapper.h"

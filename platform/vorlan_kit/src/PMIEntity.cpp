@@ -153,7 +153,10 @@ void Entity::SetOption(const char* name, const char* word) {
 }
 
 void Entity::SetLeaderLines(unsigned int count, const Polyline* lines) {
-  Update(m_key, [&](Content& c) { c.leaderLines = StoreAll(count, lines); });
+  Update(m_key, [&](Content& c) {
+    c.hasLeaderLines = true;
+    c.leaderLines = StoreAll(count, lines);
+  });
 }
 unsigned int Entity::GetLeaderLineCount() const {
   return static_cast<unsigned int>(vorlan::pmi::GetContent(m_key).leaderLines.size());
@@ -162,7 +165,10 @@ unsigned int Entity::GetLeaderLines(unsigned int room, Polyline* lines) const {
   return CopyOut(vorlan::pmi::GetContent(m_key).leaderLines, room, lines);
 }
 void Entity::SetLeaderSymbols(unsigned int count, const Polygon* symbols) {
-  Update(m_key, [&](Content& c) { c.leaderSymbols = StoreAll(count, symbols); });
+  Update(m_key, [&](Content& c) {
+    c.hasLeaderSymbols = true;
+    c.leaderSymbols = StoreAll(count, symbols);
+  });
 }
 unsigned int Entity::GetLeaderSymbolCount() const {
   return static_cast<unsigned int>(vorlan::pmi::GetContent(m_key).leaderSymbols.size());
@@ -209,6 +215,7 @@ bool Entity::IsDisplayParallelToScreen() const { return vorlan::pmi::GetContent(
 
 void Entity::SetTexts(unsigned int count, const String* strings, const TextAttributes* attributes) {
   Update(m_key, [&](Content& c) {
+    c.hasTexts = true;
     c.texts.clear();
     if (strings == nullptr) return;
     for (unsigned int i = 0; i < count; ++i)

@@ -11,8 +11,8 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "SampleAnnotations.h"
 #include "SampleModel.h"
-#include "ViewSample.h"
 
 namespace {
 
@@ -73,6 +73,113 @@ class Container : public ::testing::Test {
 
   std::string path_;
 };
+
+// Annotations travel with the part that lists them: sets, items, markups, leaders, linked
+// items and references on topology with their face indices; deleting the model files leaves
+// nothing behind.
+TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkupsAndViews) {
+  QMXAsmModelFile* original = samples::MakeAnnotatedModel();
+  ASSERT_NE(original, nullptr);
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  const uint32_t entities = QMXStandInLiveEntities();
+  QMXAsmModelFile* loaded = nullptr;
+  ASSERT_EQ(Load(path_, &loaded), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 2 * entities);
+  ASSERT_EQ(QMXStandInSaveModelFile(loaded, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_), Read(path_ + ".2"));
+
+  QMXAsmModelFileData model{};
+  model.m_size = sizeof model;
+  ASSERT_EQ(QMXAsmModelFileGet(loaded, &model), QMX_SUCCESS);
+  QMXAsmProductOccurrenceData occurrence = Occurrence(model.m_occurrences[0]);
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = sizeof part.m_box;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+  ASSERT_EQ(part.m_annotationCount, 2u);
+  // Views keep cameras, planes, identifiers and the coordinate system of a linked item read as
+  // an entity reference.
+  ASSERT_EQ(part.m_viewCount, 4u);
+
+  QMXMkpViewData view{};
+  view.m_size = sizeof view;
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
+  EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
+  ASSERT_EQ(view.m_linkedItemCount, 2u);
+  QMXGraphSceneDisplayParametersData scene{};
+  scene.m_size = sizeof scene;
+  scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
+  ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
+  EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
+  QMXGraphCameraData camera{};
+  camera.m_size = sizeof camera;
+  camera.m_location.m_size = sizeof camera.m_location;
+  EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
+  camera.m_lookAt.m_size = sizeof camera.m_lookAt;
+  camera.m_up.m_size = sizeof camera.m_up;
+  ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
+  EXPECT_EQ(camera.m_location.m_y, -300.0);
+  EXPECT_EQ(camera.m_xFov, 0.5);
+  QMXMiscEntityReferenceData reference{};
+  reference.m_size = sizeof reference;
+  ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
+  EXPECT_NE(reference.m_coordinateSystem, nullptr);
+  QMXMiscEntityReferenceGet(nullptr, &reference);
+  QMXGraphCameraGet(nullptr, &camera);
+  QMXGraphSceneDisplayParametersGet(nullptr, &scene);
+  QMXMkpViewGet(nullptr, &view);
+
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isAnnotationView, 1);
+  QMXSurfPlaneData plane{};
+  plane.m_size = sizeof plane;
+  EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
+  QMXMkpViewGet(nullptr, &view);
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isDefaultView, 1);
+  QMXMkpViewGet(nullptr, &view);
+
+  QMXMkpAnnotationSetData set{};
+  set.m_size = sizeof set;
+  ASSERT_EQ(QMXMkpAnnotationSetGet(part.m_annotations[0], &set), QMX_SUCCESS);
+  ASSERT_EQ(set.m_annotationCount, 5u);
+  QMXMkpAnnotationItemData first{}, again{}, datumItem{};
+  first.m_size = again.m_size = datumItem.m_size = sizeof first;
+  ASSERT_EQ(QMXMkpAnnotationItemGet(set.m_annotations[0], &first), QMX_SUCCESS);
+  ASSERT_EQ(QMXMkpAnnotationItemGet(part.m_annotations[1], &again), QMX_SUCCESS);
+  EXPECT_EQ(first.m_markup, again.m_markup) << "the note listed twice stays one markup";
+  ASSERT_EQ(QMXMkpAnnotationItemGet(set.m_annotations[2], &datumItem), QMX_SUCCESS);
+  QMXMkpMarkupData datum{};
+  datum.m_size = sizeof datum;
+  ASSERT_EQ(QMXMkpMarkupGet(datumItem.m_markup, &datum), QMX_SUCCESS);
+  EXPECT_EQ(datum.m_type, QMX_MARKUP_DATUM);
+  ASSERT_EQ(datum.m_linkedItemCount, 1u);
+  QMXMiscMarkupLinkedItemData link{};
+  link.m_size = sizeof link;
+  ASSERT_EQ(QMXMiscMarkupLinkedItemGet(datum.m_linkedItems[0], &link), QMX_SUCCESS);
+  QMXTypeCode type = 0;
+  ASSERT_EQ(QMXEntityGetType(link.m_reference, &type), QMX_SUCCESS);
+  EXPECT_EQ(type, QMX_TYPE_MISC_REFERENCE_ON_TOPOLOGY);
+  QMXMiscReferenceOnTopologyData faces{};
+  faces.m_size = sizeof faces;
+  ASSERT_EQ(QMXMiscReferenceOnTopologyGet(link.m_reference, &faces), QMX_SUCCESS);
+  ASSERT_EQ(faces.m_indexCount, 2u);
+  EXPECT_EQ(faces.m_indices[0], 0u);
+  EXPECT_EQ(faces.m_indices[1], 2u);
+  QMXMiscReferenceOnTopologyGet(nullptr, &faces);
+  QMXMiscMarkupLinkedItemGet(nullptr, &link);
+  QMXMkpMarkupGet(nullptr, &datum);
+  for (auto* record : {&first, &again, &datumItem}) QMXMkpAnnotationItemGet(nullptr, record);
+  QMXMkpAnnotationSetGet(nullptr, &set);
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  Release(occurrence);
+  QMXAsmModelFileGet(nullptr, &model);
+
+  EXPECT_EQ(QMXAsmModelFileDelete(loaded), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
 
 // Saving the loaded graph again gives the same bytes: same entities, same records, same
 // sharing. The reads below then check what the bytes mean.
@@ -284,7 +391,7 @@ TEST_F(Container, GraphicsTablesTravelWithTheModelFile) {
 // Views keep their records through the container: camera, clipping plane, annotation plane,
 // identifiers, and the coordinate system of a linked item read as an entity reference.
 TEST_F(Container, ViewsRoundTripWithCamerasPlanesAndLinkedItems) {
-  QMXAsmModelFile* model = samples::MakeAnnotated();
+  QMXAsmModelFile* model = samples::MakeAnnotatedModel();
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(QMXStandInSaveModelFile(model, path_.c_str()), QMX_SUCCESS);
   QMXAsmModelFileDelete(model);

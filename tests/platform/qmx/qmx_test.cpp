@@ -99,6 +99,18 @@ TEST(QmxResolver, CalledFunctionsAreTyped) {
   EXPECT_LE(untyped.size() + called.size() - 1, 556u);
 }
 
+// Every name is a function of its own, also where nothing implements it: a stub of the
+// function's own type, so that a call through that type calls a function of that type.
+TEST(QmxResolver, EveryNameResolvesToAFunctionOfItsOwn) {
+  std::set<void*> addresses;
+  size_t names = 0;
+#define QMX_TEST_ADDRESS(name) addresses.insert(QMXGetProcAddress(#name, 1)), ++names;
+  QMX_FOR_EACH_FUNCTION(QMX_TEST_ADDRESS)
+#undef QMX_TEST_ADDRESS
+  EXPECT_EQ(addresses.size(), names);
+  EXPECT_EQ(addresses.count(nullptr), 0u);
+}
+
 TEST_F(QmxLibrary, TheFoundationIsImplementedUntypedFunctionsAreNot) {
   const std::set<std::string> implemented = {
       "QMXDllGetVersion",      "QMXDllInitialize",      "QMXDllSetCallbacksProgress",

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Store.h"
 
@@ -57,6 +58,7 @@ class QmxStore : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_EQ(qmx::Store::instance().liveGetCount(), 0u);
+    qmx::Store::instance().setWatchWrites(false);
     qmx::Store::instance().clear();
   }
 };
@@ -130,6 +132,41 @@ TEST_F(QmxStore, WritesIntoWhatAGetHandedOutAreCounted) {
 
   store.clear();
   EXPECT_EQ(store.writeViolations(), 0u);
+}
+
+// A large array is handed out as the store's own memory rather than copied for every get; it
+// lives on until the last get that holds it is released, even once the entity is gone, and
+// the write watch still covers it. Arrays adopted for a create are taken over, not copied.
+TEST_F(QmxStore, LargeArraysAreSharedWithGetsAndAdoptedOnCreate) {
+  qmx::Store& store = qmx::Store::instance();
+  const size_t count = qmx::Buffers::kShareBytes / sizeof(double) + 1;
+  qmx::Buffers donor;
+  std::vector<double> values(count, 2.5);
+  const double* adopted = donor.adopt(std::move(values));
+  std::string name = "plate";
+  Sample in = sampleRecord();
+  in.m_count = static_cast<uint32_t>(count);
+  in.m_values = const_cast<double*>(adopted);
+  in.m_name = name.data();
+  void* entity = nullptr;
+  ASSERT_EQ(qmx::createEntity(&in, &entity, &donor), QMX_SUCCESS);
+
+  store.setWatchWrites(true);
+  Sample first = sampleRecord();
+  ASSERT_EQ(qmx::getRecord(entity, &first), QMX_SUCCESS);
+  Sample second = sampleRecord();
+  ASSERT_EQ(qmx::getRecord(entity, &second), QMX_SUCCESS);
+  EXPECT_EQ(first.m_values, adopted) << "the adopted array is the stored one";
+  EXPECT_EQ(second.m_values, first.m_values);
+  EXPECT_NE(second.m_name, first.m_name) << "small arrays and texts are still copies";
+
+  ASSERT_TRUE(store.remove(entity));
+  EXPECT_EQ(first.m_values[count - 1], 2.5) << "still the library's until released";
+  EXPECT_EQ(qmx::getRecord(nullptr, &first), QMX_SUCCESS);
+  second.m_values[0] = 0.0;
+  EXPECT_EQ(qmx::getRecord(nullptr, &second), QMX_SUCCESS);
+  EXPECT_EQ(store.writeViolations(), 1u);
+  store.setWatchWrites(false);
 }
 
 TEST_F(QmxStore, NestedSizeWordsAreChecked) {

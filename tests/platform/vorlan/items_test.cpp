@@ -135,7 +135,7 @@ TEST_F(KitTest, OpenedGeometryHoldsUserDataAndAReferenceMatrix) {
     const KKey copy = KC_Copy_Geometry(shell, ".");
     EXPECT_NE(copy, shell);
     KC_Close_Segment();
-    const std::string dump = vorlan::testing::DumpTree(KC_Find_Segment_Key("/scene"));
+    const std::string dump = vorlan::testing::DumpTree(KC_Find_Segment("/scene"));
     EXPECT_NE(dump.find("reference shell matrix"), std::string::npos) << dump;
 }
 
@@ -146,10 +146,10 @@ TEST_F(KitTest, LookupsAndShowCallsRespectTheirLimits) {
     KC_Set_Color_Map_By_Value("rgb", 2, map);
     KC_Set_Color("faces = red");
     KC_Close_Segment();
-    const std::string before = vorlan::testing::DumpTree(KC_Find_Segment_Key("/"));
-    EXPECT_EQ(KC_Find_Segment_Key("/scene"), scene);
-    EXPECT_EQ(KC_Find_Segment_Key("/scene/missing"), -1);
-    EXPECT_EQ(vorlan::testing::DumpTree(KC_Find_Segment_Key("/")), before) << "a lookup creates nothing";
+    const std::string before = vorlan::testing::DumpTree(KC_Find_Segment("/"));
+    EXPECT_EQ(KC_Find_Segment("/scene"), scene);
+    EXPECT_EQ(KC_Find_Segment("/scene/missing"), -1);
+    EXPECT_EQ(vorlan::testing::DumpTree(KC_Find_Segment("/")), before) << "a lookup creates nothing";
 
     char small[16] = "untouched";
     EXPECT_EQ(KC_PShow_Net_Marker_Symbol(1, &scene, small, sizeof small), 300);

@@ -174,14 +174,14 @@ TEST_F(ViewKit, SegmentSearchesAndParsedNames) {
     char name[4096];
     std::vector<std::string> all, children;
     KC_Begin_Segment_Search("...");
-    while (KC_Find_Segment(name, sizeof name)) all.push_back(name);
+    while (KC_Find_Next_Segment(name, sizeof name)) all.push_back(name);
     KC_Begin_Segment_Search("*");
-    while (KC_Find_Segment(name, sizeof name)) children.push_back(name);
+    while (KC_Find_Next_Segment(name, sizeof name)) children.push_back(name);
     KC_End_Segment_Search();
     KC_End_Segment_Search();
     char tiny[4];
     KC_Begin_Segment_Search("*");
-    EXPECT_FALSE(KC_Find_Segment(tiny, sizeof tiny)) << "names that do not fit are passed over";
+    EXPECT_FALSE(KC_Find_Next_Segment(tiny, sizeof tiny)) << "names that do not fit are passed over";
     KC_End_Segment_Search();
     KC_Close_Segment();
     EXPECT_EQ(all, (std::vector<std::string>{"/a/b", "/a/b/_pmi", "/a/c"}));

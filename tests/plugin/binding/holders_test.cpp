@@ -229,6 +229,12 @@ const HolderCase kHolderCases[] = {
     POINTER_CASE(MDPosition2D, 48, {8, 24}),
     POINTER_CASE(MarkupDefinition, 40),
     POINTER_CASE(MarkupRichText, 56),
+    POINTER_CASE(MiscMarkupLinkedItem, 24),
+    POINTER_CASE(MiscReferenceOnTopology, 32),
+    POINTER_CASE(MkpAnnotationItem, 16),
+    POINTER_CASE(MkpAnnotationReference, 16),
+    POINTER_CASE(MkpAnnotationSet, 16),
+    POINTER_CASE(MkpLeader, 24),
     POINTER_CASE(MkpMarkup, 48),
     POINTER_CASE(RiRepresentationItem, 24),
     POINTER_CASE(RootBase, 48),
@@ -241,7 +247,7 @@ const HolderCase kHolderCases[] = {
     INDEX_CASE(GraphStyle, 48),
     INDEX_CASE(GraphTextureDefinition, 152),
 };
-static_assert(std::size(kHolderCases) == 41);
+static_assert(std::size(kHolderCases) == 47);
 
 TEST_F(Holders, EveryClassSetsItsSizeWordsZeroesTheRestAndReleasesNothingAfterAFailedGet) {
   for (const HolderCase& c : kHolderCases) {

@@ -464,6 +464,16 @@ TEST_F(VListTest, EditsThroughAnIteratorKeepTheListCursorSound)
     EXPECT_EQ(VListCount(list), 5);
     EXPECT_EQ(list->tail->item, P(14));
     VListDeleteIterator(list, it);
+
+    // An iterator on the first node, then an add at the front through the cursor: the
+    // iterator's node is no longer first, and an add before it goes just before it.
+    vlist_s* other = Make({1, 2});
+    VListIterator* first = VListCreateIterator(other);
+    VListAddBeforeCursor(other, P(0));
+    VListIteratorAddBefore(other, first, P(9));
+    EXPECT_EQ(Walk(other), (Items{0, 9, 1, 2}));
+    EXPECT_EQ(N(VListIteratorPeek(other, first)), 1);
+    VListDeleteIterator(other, first);
 }
 
 }  // namespace

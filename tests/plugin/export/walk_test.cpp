@@ -265,7 +265,7 @@ void OccurrencePaths(KKey key, const std::string& prefix, std::set<std::string>&
       char target[512];
       KC_Show_Include_Segment(item, target);
       // An include stands for its target's contents at this place.
-      const KKey targetKey = KC_Find_Segment_Key(target);
+      const KKey targetKey = KC_Find_Segment(target);
       KC_Open_Segment_By_Key(targetKey);
       std::vector<KKey> inner;
       KKey sub = -1;
@@ -301,9 +301,9 @@ class RoundTrip : public Walk {
 
     // The first import's occurrences, found under the second import's copy of its model_root.
     std::set<std::string> before;
-    OccurrencePaths(KC_Find_Segment_Key("/first/model_root"), "", before);
+    OccurrencePaths(KC_Find_Segment("/first/model_root"), "", before);
     std::set<std::string> after;
-    OccurrencePaths(KC_Find_Segment_Key("/second/model_root"), "", after);
+    OccurrencePaths(KC_Find_Segment("/second/model_root"), "", after);
     // Strip the levels above the copy of model_root: the second root and the exported /first.
     const std::string marker = "/" + rootName + "|";
     auto fromMarker = [&](const std::set<std::string>& paths) {
@@ -416,7 +416,7 @@ TEST_F(Walk, ExportLeavesTheTreeItReadsAsItWas) {
   KC_Close_Segment();
   ASSERT_GE(temp, 0);
 
-  const KKey top = KC_Find_Segment_Key("/");
+  const KKey top = KC_Find_Segment("/");
   const std::string before = vorlan::testing::DumpTree(top);
   ASSERT_EQ(Export(TempFile("scene.prc"), root, nullptr), KFileIOResult::Success);
   EXPECT_EQ(vorlan::testing::DumpTree(top), before);
@@ -438,7 +438,7 @@ TEST_F(Walk, GeometryIsNamedFromItsUserData) {
   QMXAsmProductOccurrenceData data{};
   data.m_size = sizeof data;
   ExportContext context(nullptr);
-  ASSERT_NE(context.BuildModel(KC_Find_Segment_Key("/root"), &options), nullptr);
+  ASSERT_NE(context.BuildModel(KC_Find_Segment("/root"), &options), nullptr);
   struct Case {
     KKey key;
     const char* given;

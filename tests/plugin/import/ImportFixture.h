@@ -89,16 +89,15 @@ class ImportFixture : public ::testing::Test {
     return modelFile;
   }
 
-  // A model file of one occurrence whose part holds the one item.
-  static QMXAsmModelFile* MakeModelFileOfItem(QMXRiRepresentationItem* item) {
-    QMXRiRepresentationItem* items[] = {item};
+  // An occurrence whose part holds the items.
+  static QMXAsmProductOccurrence* MakeOccurrenceOfItems(std::vector<QMXRiRepresentationItem*> items) {
     QMXAsmPartDefinitionData part{};
     part.m_size = sizeof part;
     part.m_box.m_size = sizeof part.m_box;
     part.m_box.m_min.m_size = sizeof part.m_box.m_min;
     part.m_box.m_max.m_size = sizeof part.m_box.m_max;
-    part.m_itemCount = 1;
-    part.m_items = items;
+    part.m_itemCount = static_cast<uint32_t>(items.size());
+    part.m_items = items.data();
     QMXAsmPartDefinition* partEntity = nullptr;
     EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
     QMXAsmProductOccurrenceData occurrence{};
@@ -106,8 +105,13 @@ class ImportFixture : public ::testing::Test {
     occurrence.m_part = partEntity;
     QMXAsmProductOccurrence* occurrenceEntity = nullptr;
     EXPECT_EQ(QMXAsmProductOccurrenceCreate(&occurrence, &occurrenceEntity), QMX_SUCCESS);
+    return occurrenceEntity;
+  }
+
+  // A model file of one occurrence whose part holds the one item.
+  static QMXAsmModelFile* MakeModelFileOfItem(QMXRiRepresentationItem* item) {
     ModelFileSpec spec;
-    spec.occurrences = {occurrenceEntity};
+    spec.occurrences = {MakeOccurrenceOfItems({item})};
     return MakeModelFile(spec);
   }
 

@@ -32,16 +32,7 @@ class ViewImport : public ImportFixture {
 
   KFileIOResult ImportItemsAndViews(std::vector<QMXRiRepresentationItem*> items, std::vector<QMXMkpView*> views,
                                     bool withView = true) {
-    QMXAsmPartDefinitionData part{};
-    part.m_size = sizeof part;
-    part.m_box.m_size = sizeof part.m_box;
-    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-    part.m_itemCount = static_cast<uint32_t>(items.size());
-    part.m_items = items.data();
-    part.m_viewCount = static_cast<uint32_t>(views.size());
-    part.m_views = views.data();
-    QMXAsmPartDefinition* partEntity = nullptr;
-    EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
+    QMXAsmPartDefinition* partEntity = samples::MakePart(std::move(items), "Part", {}, std::move(views));
     kqtest::ModelFileSpec spec;
     spec.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
     KInputHandlerOptions options;
@@ -255,6 +246,16 @@ TEST_F(ViewImport, AQuotedNameOverTheConditionBufferIsCutBeforeItsNumber) {
     EXPECT_EQ(layer.substr(0, 11), "`xxxxxxxxxx");
   }
   EXPECT_NE(layers[0], layers[1]) << "the unique numbers survive the cut";
+}
+
+TEST_F(ViewImport, AnOwnerNameOverTheOptionBufferIsLeftOutOfTheLayer) {
+  // A target segment whose path alone exceeds the kit's 4096-byte option text.
+  target_ = KC_Create_Segment(("/" + std::string(4100, 't')).c_str());
+  ASSERT_EQ(Import({samples::MakeView({.m_name = "Deep"})}), KFileIOResult::Success);
+  const std::string layer = ViewLayers().at(0);
+  EXPECT_EQ(LayerOption(layer, "owner_mdl"), "(none)");
+  EXPECT_EQ(LayerOption(layer, "condition"), layer.substr(1, layer.size() - 2));
+  EXPECT_EQ(LayerOption(layer, "camera"), "no");
 }
 
 TEST_F(ViewImport, TheDefaultLayerIsMadeCurrentEvenForAnEmptyModel) {

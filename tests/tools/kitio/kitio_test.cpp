@@ -46,9 +46,11 @@ TEST(Kitio, AssemblySampleImportsAsTheReviewedTree) {
   EXPECT_EQ(run.out, golden);
 }
 
-// Views: view segments marked as views, a cutting plane, conditional styles of linked items,
-// and the markup layers with their cameras, the default layer current.
-TEST(Kitio, AnnotatedSampleImportsWithViewsAndLayersAsTheReviewedTree) {
+// The annotated part: its "_pmi" segment holds one markup segment per markup of the sample
+// (the note listed twice gives one), each with its kind, texts and graphics; its views are
+// segments marked as views, with a cutting plane and conditional styles of linked items, and
+// the markup layers carry their cameras, the default layer current.
+TEST(Kitio, AnnotatedSampleImportsAsTheReviewedTree) {
   const KitioRun run = Kitio("import", Sample("annotated.prc"));
   ASSERT_EQ(run.exitCode, 0);
   const std::string golden = ReadFile(std::string(KQ_KITIO_GOLDEN) + "/annotated.txt");

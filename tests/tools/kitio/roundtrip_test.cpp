@@ -111,6 +111,9 @@ std::vector<Shell> Shells(const std::string& dump) {
   std::vector<Shell> shells;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].text.rfind("shell ", 0) != 0) continue;
+    // Markers go out as a point tessellation and come back as a shell without faces; they are
+    // no shell of the model (the markers themselves are not compared here).
+    if (lines[i].text.find(" 0 faces") != std::string::npos) continue;
     Shell shell;
     shell.geometry = lines[i].text;
     for (size_t k = i + 1; k < lines.size() && lines[k].depth > lines[i].depth; ++k)
