@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,15 @@ class KBaseView;
 // Segments with at least this many visible lines get one merged wire item. A PRC export with
 // options sets it; it then stays for every later export in the process.
 extern std::int64_t WireMergeThreshold;
+
+// The surface colours of a segment (net) or of a geometry (its own) for one geometry type.
+struct SurfaceColors {
+  // Not a number while no colour is set on the way.
+  float diffuse[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  float transmission = 0;
+  std::string texture;  // the diffuse texture, else the environment texture; empty for none
+};
+SurfaceColors ReadSurfaceColors(KKey key, const char* keyType, const char* geometryType);
 
 class ExportContext {
  public:
@@ -76,6 +86,15 @@ class ExportContext {
   // The keys entered from the root down; steps push what they enter below a segment.
   KeyPath& GetKeyPath() { return keyPath; }
   void CreateGraphics(QMXEntity* entity, KKey key, bool inheritGraphics, bool visible, const char* type);
+  // Picture and texture-application indexes, each inserted once per export; 0xFFFFFFFF when
+  // the insert failed.
+  std::uint32_t InsertPicture(KKey image);
+  std::uint32_t InsertTextureAndMaterial(const char* definition, KKey image);
+  // Whether an environment texture below the root maps the image of that name.
+  bool FindEnvironmentTexture(const char* imageName);
+  // The texture mapping of the segment on top of the key path: whether its net diffuse texture
+  // is mapped by object coordinates, and the inverse of its texture's "transform=" matrix.
+  void ReadTextureMapping(bool& objectTexture, float textureTransform[16]);
 
  private:
   friend bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const float* anchor);

@@ -88,10 +88,9 @@ QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey segment, bool inh
   items.reserve(found.size() + 1);
   if (QMXRiRepresentationItem* markers = CreateMarkerItem(segment, inheritGraphics)) items.push_back(markers);
 
-  // No texture definitions are read here: the object-space flag stays off and the texture
-  // transform the identity.
-  const bool objectTexture = false;
-  const float* textureTransform = kIdentity;
+  bool objectTexture = false;
+  float textureTransform[16];
+  ReadTextureMapping(objectTexture, textureTransform);
 
   std::vector<KKey> wires;
   for (const Found& item : found) {

@@ -1,7 +1,9 @@
 // The kit's command-line host: loads an I/O plug-in through the I/O manager, then lists what it
 // registered, imports a file under a new segment and prints the tree, or exports a file.
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KIOUtilityQuarix.h"
 #include "vorlan.h"
 #include "vorlan_kit.h"
 #include "vorlan_testing.h"
@@ -113,7 +116,7 @@ void PrintStyleLibrary() {
   if (library >= 0) std::fputs(vorlan::testing::DumpTree(library).c_str(), stdout);
 }
 
-int Import(KIOManager& manager, const std::string& file, bool full) {
+int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool full) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
     std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
@@ -126,8 +129,6 @@ int Import(KIOManager& manager, const std::string& file, bool full) {
   }
   KKey target = KC_Open_Segment("/model");
   KC_Close_Segment();
-  // The import gets a view, as in a viewer, so that it makes markup layers and cameras.
-  KBaseView view(KC_Create_Segment("/view"));
   KInputHandlerOptions options;
   options.m_view = &view;
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
@@ -141,15 +142,72 @@ int Import(KIOManager& manager, const std::string& file, bool full) {
   return kOk;
 }
 
-int Export(KIOManager& manager, const std::string& file) {
+// Index of the user data at which the plug-in's import keeps each entity's own name: the bytes
+// "name" in memory order.
+constexpr long long kNameUserDataIndex = 0x656D616E;
+
+// Outputs whose writer takes a model file built from the tree beforehand.
+bool NeedsBuiltModel(const std::string& file) {
+  std::string extension = fs::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".iges" || extension == ".step" || extension == ".x_t" || extension == ".stl";
+}
+
+// Deletes a model file that BuildPRCModel handed over, through the CAD library that the
+// plug-in loaded (it is not loaded again here).
+void DeleteModelFile(void* modelFile) {
+  void* library = dlopen("QMXLIBS.dll", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return;
+  using Delete = int (*)(void*);
+  if (auto remove = reinterpret_cast<Delete>(dlsym(library, "QMXAsmModelFileDelete"))) remove(modelFile);
+  dlclose(library);
+}
+
+// The model file of the tree under the key, built by the plug-in's handler. The handler's class
+// lives in the plug-in, which this program loads at run time: the call goes through its
+// virtual table, and the sanitizer's type check, which would need the class's type
+// information linked in, is left out here.
+__attribute__((no_sanitize("vptr"))) void* BuildModelFile(KOutputHandler* handler, KOutputHandlerOptions& options,
+                                                          KKey key) {
+  return static_cast<KIOUtilityQuarix*>(handler)->BuildPRCModel(&options, key);
+}
+
+int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
   std::wstring wide = win::Utf8ToWide(file);
-  if (manager.FindOutputHandlerForFile(wide.c_str()) == nullptr) {
+  KOutputHandler* handler = manager.FindOutputHandlerForFile(wide.c_str());
+  if (handler == nullptr) {
     std::fprintf(stderr, "kitio: no output handler for %s\n", file.c_str());
     return kNoHandler;
   }
   KKey root = KC_Open_Segment("/model");
   KC_Close_Segment();
-  KFileIOResult result = manager.ExportFile(wide.c_str(), root, nullptr);
+  // Names survive the round trip: the export takes them from where the import wrote them.
+  // The view whose markup layers hold the cameras of the model's views.
+  KOutputHandlerOptions options;
+  options.m_view = &view;
+  options.m_nameFromUserData = true;
+  options.m_nameUserDataIndex = kNameUserDataIndex;
+  void* modelFile = nullptr;
+  if (NeedsBuiltModel(file)) {
+    if (std::strcmp(handler->GetOutputName(), "KIOUtilityQuarix") != 0) {
+      std::fprintf(stderr, "kitio: export failed: the handler for %s cannot build a model file from the tree\n",
+                   file.c_str());
+      return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
+    }
+    modelFile = BuildModelFile(handler, options, root);
+    if (modelFile == nullptr) {
+      std::fprintf(stderr, "kitio: export failed: no model file could be built from the tree for %s\n", file.c_str());
+      return kRequestFailed + static_cast<int>(KFileIOResult::Failure);
+    }
+    options.m_modelFileToWrite = modelFile;
+  }
+  KFileIOResult result = manager.ExportFile(wide.c_str(), root, &options);
+  if (modelFile != nullptr) DeleteModelFile(modelFile);
+  if (result == KFileIOResult::Failure) {
+    std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
+                 static_cast<int>(result));
+    return kRequestFailed + static_cast<int>(result);
+  }
   if (result != KFileIOResult::Success) return Failed(result, "export");
   std::printf("wrote %s\n", file.c_str());
   return kOk;
@@ -200,9 +258,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
     return kNoPlugin;
   }
+  // One view for the run, as in a viewer: the import makes its markup layers and cameras, the
+  // export reads them back.
+  KBaseView view(KC_Create_Segment("/view"));
   int code = kOk;
   for (const auto& [command, file] : commands) {
-    code = command == "types" ? ListTypes(manager) : command == "import" ? Import(manager, file, full) : Export(manager, file);
+    code = command == "types"    ? ListTypes(manager)
+           : command == "import" ? Import(manager, file, view, full)
+                                 : Export(manager, file, view);
     if (code != kOk) break;
   }
   manager.UnloadPlugins();

@@ -5,7 +5,9 @@
 //   make_samples OUTPUT [MODEL]
 // MODEL "assembly" (the default; the repository keeps it as samples/assembly.prc) is a
 // three-level assembly with shared prototypes and tessellated bodies; "annotated"
-// (samples/annotated.prc) a part with B-rep faces and PMI markups.
+// (samples/annotated.prc) a part with B-rep faces and PMI markups; "styled"
+// (samples/styled.prc) parts with colours, a transparent material, a hidden part and a PNG
+// texture.
 #include <cstdio>
 #include <cstring>
 
@@ -16,17 +18,20 @@
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated]\n");
+    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated|styled]\n");
     return 2;
   }
   const char* which = argc == 3 ? argv[2] : "assembly";
-  const bool annotated = std::strcmp(which, "annotated") == 0;
-  if (!annotated && std::strcmp(which, "assembly") != 0) {
+  QMXAsmModelFile* (*make)() = nullptr;
+  if (std::strcmp(which, "assembly") == 0) make = samples::MakeAssembly;
+  if (std::strcmp(which, "annotated") == 0) make = samples::MakeAnnotatedModel;
+  if (std::strcmp(which, "styled") == 0) make = samples::MakeStyled;
+  if (make == nullptr) {
     std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;
   }
   if (QMXDllInitialize(25, 5) != QMX_SUCCESS) return 1;
-  QMXAsmModelFile* model = annotated ? samples::MakeAnnotatedModel() : samples::MakeAssembly();
+  QMXAsmModelFile* model = make();
   if (model == nullptr) return 1;
   const QMXStatus status = QMXStandInSaveModelFile(model, argv[1]);
   QMXAsmModelFileDelete(model);

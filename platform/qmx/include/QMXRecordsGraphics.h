@@ -91,18 +91,37 @@ struct QMXGraphTextureDefinitionData {
   uint16_t m_size;                                  // 0: 152
   uint8_t m_reserved0[2];                           // 2
   uint32_t m_pictureIndex;                          // 4
-  uint8_t m_reserved1[24];                          // 8
+  uint8_t m_dimension;                              // 8
+  uint8_t m_reserved1[3];                           // 9
+  uint32_t m_mappingType;                           // 12
+  uint32_t m_mappingOperator;                       // 16
+  uint8_t m_reserved2[12];                          // 20
   uint32_t m_mappingAttributes;                     // 32: map bits (base colour, reflection, ...)
-  uint8_t m_reserved2[28];                          // 36
+  uint32_t m_intensityCount;                        // 36
+  double* m_intensities;                            // 40: one per mapping attribute
+  uint32_t m_componentCount;                        // 48
+  uint32_t m_reserved3;                             // 52
+  uint8_t* m_components;                            // 56: one per mapping attribute
   int32_t m_textureFunction;                        // 64: 1 modulate
-  uint8_t m_reserved3[68];                          // 68
+  uint8_t m_reserved4[56];                          // 68
+  int32_t m_alphaTest;                              // 124
+  uint8_t m_reserved5[8];                           // 128
   int32_t m_tilingMode;                             // 136
-  uint32_t m_reserved4;                             // 140
+  int32_t m_tilingModeT;                            // 140: the same for the second parameter
   QMXGraphTextureTransformation* m_textureTransformation;  // 144: may be null
 };
 QMX_STATIC_ASSERT(sizeof(struct QMXGraphTextureDefinitionData) == 152, "texture definition record");
 QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_pictureIndex) == 4, "picture");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_dimension) == 8, "dimension");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_mappingType) == 12, "mapping type");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_mappingOperator) == 16, "mapping operator");
 QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_mappingAttributes) == 32, "mapping bits");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_intensityCount) == 36, "intensity count");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_intensities) == 40, "intensities");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_componentCount) == 48, "component count");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_components) == 56, "components");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_alphaTest) == 124, "alpha test");
+QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_tilingModeT) == 140, "second tiling");
 QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_textureFunction) == 64, "function");
 QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_tilingMode) == 136, "tiling");
 QMX_STATIC_ASSERT(offsetof(struct QMXGraphTextureDefinitionData, m_textureTransformation) == 144, "transformation");

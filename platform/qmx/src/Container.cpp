@@ -136,7 +136,16 @@ QMXStatus saveContainer(const void* modelFile, const char* path) {
   std::vector<const void*> order{modelFile};
   std::unordered_map<const void*, uint32_t> indexes{{modelFile, 0}};
   std::vector<KindedRecord> records;
+  // The entities the graphics tables refer to come along with the model's own.
+  std::vector<const void*> tableHandles;
+  graphicsTableHandles(tableHandles);
   for (size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 == order.size())
+      for (const void* handle : tableHandles)
+        if (indexes.count(handle) == 0 && store.find(handle) != nullptr) {
+          indexes.emplace(handle, static_cast<uint32_t>(order.size()));
+          order.push_back(handle);
+        }
     const Entity* entity = store.find(order[i]);
     if (entity == nullptr) return QMX_BAD_ENTITY;
     if (i != 0 && entity->type() == QMX_TYPE_ASM_MODEL_FILE) return QMX_BAD_ENTITY;
@@ -170,6 +179,7 @@ QMXStatus saveContainer(const void* modelFile, const char* path) {
       record.m_kind->m_write(*record.m_record, writer);
     }
   }
+  writeGraphicsTables(writer);
   if (writer.failed()) return QMX_BAD_ENTITY;
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -182,7 +192,8 @@ QMXStatus saveContainer(const void* modelFile, const char* path) {
 QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfigurationData& configuration,
                         QMXAsmModelFile** modelFile) {
   ContainerReader reader(bytes, sizeof kContainerMagic);
-  if (reader.u32() != kContainerVersion) return QMX_BAD_FILE;
+  const uint32_t version = reader.u32();
+  if (version != 1 && version != kContainerVersion) return QMX_BAD_FILE;
   const uint32_t count = reader.u32();
   // Each entity takes at least its type code and its record count.
   if (count == 0 || !reader.has(count, 2 * sizeof(uint32_t))) return QMX_BAD_FILE;
@@ -217,6 +228,8 @@ QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfiguration
       if (progress.cancelled()) return QMX_CANCELLED;
     }
   }
+  GraphicsTablesPointer tables;
+  if (version >= 2 && !(tables = readGraphicsTables(reader))) return QMX_BAD_FILE;
   if (reader.failed() || !reader.atEnd()) return QMX_BAD_FILE;
   if (made[0]->find<QMXAsmModelFileData>() == nullptr) return QMX_BAD_FILE;
 
@@ -252,6 +265,7 @@ QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfiguration
       if (const QMXStatus set = setModelFileRecord(root, model); set != QMX_SUCCESS) return set;
     }
   }
+  if (tables && !installGraphicsTables(std::move(tables), loaded.m_added[0])) return QMX_BAD_FILE;
   *modelFile = static_cast<QMXAsmModelFile*>(const_cast<void*>(loaded.m_added[0]));
   loaded.keep();
   return status;

@@ -4,7 +4,7 @@
 //
 // Layout (all numbers little-endian, no alignment):
 //   magic        8 bytes  "QMXCNTR\x1a"
-//   version      u32      1
+//   version      u32      2 (1 is still read: a file without graphics tables)
 //   entityCount  u32      number of entities; entity 0 is the model file, and no other is one
 //   types        entityCount * i32: the type code of each entity
 //   per entity, in index order:
@@ -20,6 +20,16 @@
 //         array      the count is the record's own count field; count * element bytes
 //         text       u32 length (0xFFFFFFFF for null) + that many bytes, no terminator
 //         records    count * element bytes (pointers zeroed), then per element its fields
+//   graphics tables (version 2; a version 1 file has none and leaves the library's tables as
+//   they are): per table, in the order styles, colours, line patterns, pictures, texture
+//   definitions, materials, texture applications:
+//     count      u32
+//     per entry: u32 1 followed by the record bytes and fields as above, or u32 0 for an empty
+//                slot (materials and texture applications share one index space)
+//
+// A load of a version 2 file replaces the library's graphics tables with the file's; they then
+// belong to that model file and go with its delete, so that an export after an import starts
+// from empty tables.
 //
 // The loader treats the file as untrusted: every length, count, index, size word and type code
 // is checked before use, each record goes through its create-time check once every entity is
@@ -41,7 +51,7 @@
 namespace qmx {
 
 constexpr char kContainerMagic[8] = {'Q', 'M', 'X', 'C', 'N', 'T', 'R', '\x1a'};
-constexpr uint32_t kContainerVersion = 1;
+constexpr uint32_t kContainerVersion = 2;
 constexpr uint32_t kNullIndex = 0xFFFFFFFFu;
 
 // Appends the container's bytes; entity handles become indexes through the save's table.
@@ -295,6 +305,23 @@ void addHolderKinds(std::vector<RecordKind>& kinds);
 void addAttributeKinds(std::vector<RecordKind>& kinds);
 void addTopologyKinds(std::vector<RecordKind>& kinds);
 void addViewKinds(std::vector<RecordKind>& kinds);
+
+// The graphics tables as the container keeps them (GraphicsRecords.cpp).
+struct GraphicsTables;
+struct GraphicsTablesDeleter {
+  void operator()(GraphicsTables* tables) const;
+};
+using GraphicsTablesPointer = std::unique_ptr<GraphicsTables, GraphicsTablesDeleter>;
+// Entities the library's tables refer to (texture transformations).
+void graphicsTableHandles(std::vector<const void*>& out);
+void writeGraphicsTables(ContainerWriter& writer);
+// Reads the tables of a file; null when the bytes are malformed.
+GraphicsTablesPointer readGraphicsTables(ContainerReader& reader);
+// Checks the read tables against the store and makes them the library's, owned by the model
+// file; false (tables untouched) when a record does not pass its check.
+bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile);
+// Empties the tables when the model file owns them; null only forgets their owner.
+void forgetGraphicsTables(const void* modelFile);
 
 // Replaces a model file's record (the configuration a load chose).
 QMXStatus setModelFileRecord(void* modelFile, const QMXAsmModelFileData& record);

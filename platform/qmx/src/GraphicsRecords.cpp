@@ -6,6 +6,7 @@
 // Materials and texture applications share one index space, as a style's material index may
 // name either: each insert takes the next index and leaves an empty slot in the other table.
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Container.h"
@@ -74,6 +75,8 @@ struct RecordTraits<QMXGraphTextureDefinitionData> : RecordTraitsBase {
   }
   template <class V>
   static void fields(V& v, QMXGraphTextureDefinitionData& r) {
+    v.array(r.m_intensities, r.m_intensityCount);
+    v.array(r.m_components, r.m_componentCount);
     v.entity(r.m_textureTransformation);
   }
 };
@@ -216,3 +219,149 @@ extern "C" QMXStatus QMXGlobalGet(const QMXGlobal* entity, QMXGlobalData* data) 
       static_cast<uint32_t>(Store::instance().globalTable<QMXGraphTextureDefinitionData>().size());
   return qmx::fillRecord(counts, data);
 }
+
+namespace qmx {
+
+struct GraphicsTables {
+  template <class R>
+  using Table = std::vector<std::unique_ptr<StoredRecord<R>>>;
+  Table<QMXGraphStyleData> m_styles;
+  Table<QMXGraphRgbColorData> m_colors;
+  Table<QMXGraphLinePatternData> m_linePatterns;
+  Table<QMXGraphPictureData> m_pictures;
+  Table<QMXGraphTextureDefinitionData> m_definitions;
+  Table<QMXGraphMaterialData> m_materials;
+  Table<QMXGraphTextureApplicationData> m_applications;
+
+  // Calls f on each table with whether it may hold empty slots, in the container's order.
+  template <class F>
+  void each(F f) {
+    f(m_styles, false);
+    f(m_colors, false);
+    f(m_linePatterns, false);
+    f(m_pictures, false);
+    f(m_definitions, false);
+    f(m_materials, true);
+    f(m_applications, true);
+  }
+};
+
+void GraphicsTablesDeleter::operator()(GraphicsTables* tables) const { delete tables; }
+
+namespace {
+
+// The model file whose load filled the tables.
+const void* g_tablesOwner = nullptr;
+
+// The library's tables as one GraphicsTables, by reference (handed back before it goes).
+GraphicsTables takeLibraryTables() {
+  Store& store = Store::instance();
+  GraphicsTables tables;
+  tables.each([&](auto& table, bool) {
+    using Entry = typename std::decay_t<decltype(table)>::value_type::element_type;
+    using R = decltype(Entry::m_record);
+    table.swap(store.globalTable<R>());
+  });
+  return tables;
+}
+
+void putLibraryTables(GraphicsTables& tables) {
+  Store& store = Store::instance();
+  tables.each([&](auto& table, bool) {
+    using Entry = typename std::decay_t<decltype(table)>::value_type::element_type;
+    using R = decltype(Entry::m_record);
+    table.swap(store.globalTable<R>());
+  });
+}
+
+}  // namespace
+
+void graphicsTableHandles(std::vector<const void*>& out) {
+  for (const auto& entry : Store::instance().globalTable<QMXGraphTextureDefinitionData>())
+    if (entry && entry->m_record.m_textureTransformation != nullptr) out.push_back(entry->m_record.m_textureTransformation);
+}
+
+void writeGraphicsTables(ContainerWriter& writer) {
+  GraphicsTables tables = takeLibraryTables();
+  tables.each([&](auto& table, bool) {
+    writer.putU32(static_cast<uint32_t>(table.size()));
+    for (const auto& entry : table) {
+      writer.putU32(entry ? 1 : 0);
+      if (!entry) continue;
+      auto record = entry->m_record;
+      const size_t at = writer.reserve(sizeof record);
+      WriteVisitor visitor{writer};
+      RecordTraits<decltype(record)>::fields(visitor, record);
+      writer.fill(at, &record, sizeof record);
+    }
+  });
+  putLibraryTables(tables);
+}
+
+GraphicsTablesPointer readGraphicsTables(ContainerReader& reader) {
+  GraphicsTablesPointer tables(new GraphicsTables);
+  tables->each([&](auto& table, bool slots) {
+    using Entry = typename std::decay_t<decltype(table)>::value_type::element_type;
+    using R = decltype(Entry::m_record);
+    const uint32_t count = reader.u32();
+    if (!reader.has(count, sizeof(uint32_t))) return;
+    for (uint32_t i = 0; i < count && !reader.failed(); ++i) {
+      const uint32_t present = reader.u32();
+      if (present == 0 && slots) {
+        table.emplace_back();
+        continue;
+      }
+      auto stored = std::make_unique<StoredRecord<R>>();
+      if (present != 1 || !reader.read(&stored->m_record, sizeof(R)) || checkSizes(stored->m_record) != QMX_SUCCESS) {
+        reader.fail();
+        return;
+      }
+      ReadVisitor visitor{reader, stored->m_buffers};
+      RecordTraits<R>::fields(visitor, stored->m_record);
+      table.push_back(std::move(stored));
+    }
+  });
+  if (reader.failed() || tables->m_materials.size() != tables->m_applications.size()) return nullptr;
+  for (size_t i = 0; i < tables->m_materials.size(); ++i)
+    if ((tables->m_materials[i] == nullptr) == (tables->m_applications[i] == nullptr)) return nullptr;
+  return tables;
+}
+
+bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile) {
+  for (const auto& entry : tables->m_definitions)
+    if (RecordTraits<QMXGraphTextureDefinitionData>::check(entry->m_record) != QMX_SUCCESS) return false;
+  Store& store = Store::instance();
+  putLibraryTables(*tables);
+  // Each material gets its own entity again, as its insert made one; those of the tables
+  // replaced go with them.
+  auto& links = store.globalTable<MaterialEntityLink>();
+  for (const auto& link : links)
+    if (link) store.remove(link->m_record.m_entity);
+  links.clear();
+  const auto& materials = store.globalTable<QMXGraphMaterialData>();
+  links.resize(materials.size());
+  for (size_t i = 0; i < materials.size(); ++i) {
+    if (!materials[i]) continue;
+    links[i] = std::make_unique<StoredRecord<MaterialEntityLink>>();
+    links[i]->m_record.m_entity = store.add(std::make_unique<Entity>(QMX_TYPE_GRAPH_MATERIAL));
+  }
+  g_tablesOwner = modelFile;
+  return true;
+}
+
+void forgetGraphicsTables(const void* modelFile) {
+  // Null: the store was emptied; nothing owns the tables any more.
+  if (modelFile == nullptr) {
+    g_tablesOwner = nullptr;
+    return;
+  }
+  if (modelFile != g_tablesOwner) return;
+  g_tablesOwner = nullptr;
+  GraphicsTables tables = takeLibraryTables();
+  Store& store = Store::instance();
+  for (const auto& link : store.globalTable<MaterialEntityLink>())
+    if (link) store.remove(link->m_record.m_entity);
+  store.globalTable<MaterialEntityLink>().clear();
+}
+
+}  // namespace qmx

@@ -56,6 +56,7 @@ extern "C" QMXStatus QMXAsmModelFileDelete(QMXAsmModelFile* modelFile) {
   if (modelFile == nullptr) return QMX_BAD_ARGUMENT;
   const qmx::Entity* entity = qmx::Store::instance().find(modelFile);
   if (entity == nullptr || entity->type() != QMX_TYPE_ASM_MODEL_FILE) return QMX_BAD_ENTITY;
+  qmx::forgetGraphicsTables(modelFile);
   qmx::Store::instance().removeTree(modelFile);
   return QMX_SUCCESS;
 }

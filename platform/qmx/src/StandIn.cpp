@@ -10,6 +10,7 @@ extern "C" void QMXStandInReset(void) {
   qmx::resetStartUp();
   qmx::resetProgress();
   qmx::resetLastLoad();
+  qmx::forgetGraphicsTables(nullptr);
 }
 
 extern "C" uint32_t QMXStandInLiveGets(void) {

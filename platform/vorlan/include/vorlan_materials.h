@@ -52,3 +52,41 @@ KC_API void KC_Set_Texture_Matrix(const float matrix[16]);
 KC_API void KC_Show_Texture_Matrix(float matrix[16]);
 // Inverse of a row-major 4x4 matrix; false (out untouched) when it is singular.
 KC_API bool KC_Compute_Matrix_Inverse(const float matrix[16], float out[16]);
+
+// An encoded image ("jpeg" or "png" as the first item of the format, which may name the image
+// like KC_Insert_Image) of width x height pixels, kept as the `size` bytes given. Answers -1
+// (with an error) for a bad size, format or missing data.
+KC_API KKey KC_Insert_Compressed_Image(double x, double y, double z, const char* format, int width, int height,
+                                       int size, const void* data);
+// Position, format text and size of an image.
+KC_API void KC_Show_Image_Size(KKey key, float* x, float* y, float* z, char* format, int* width, int* height);
+// The same and, when `data` is not null, its pixels (width x height x 3 or 4 bytes, rows in the
+// order they were inserted). An encoded image has no pixels here: its data stays untouched.
+KC_API void KC_Show_Image(KKey key, float* x, float* y, float* z, char* format, int* width, int* height,
+                          void* data);
+// The name the image's format gives it ("name = ..."); empty without one.
+KC_API void KC_Show_Image_Name(KKey key, char* name);
+// Format and byte count of an encoded image (0 for a raw one), and its bytes into a buffer of
+// `room` bytes; nothing is copied when they do not fit.
+KC_API void KC_Show_Compressed_Image_Size(KKey key, char* format, int* size);
+KC_API void KC_Show_Compressed_Image(KKey key, int room, void* data);
+
+// Textures defined for the whole database, by name.
+KC_API void KC_Define_Texture(const char* name, const char* definition);
+KC_API void KC_Show_Texture(const char* name, char* definition);
+// The open segment's texture of that name (empty when it has none).
+KC_API void KC_Show_Local_Texture(const char* name, char* definition);
+// Searches over the names of the database's textures or of the open segment's local textures;
+// KC_Find_Texture hands out one name a call until it answers false.
+KC_API void KC_Begin_Texture_Search(void);
+KC_API void KC_Begin_Local_Texture_Search(void);
+KC_API bool KC_Find_Texture(char* name);
+KC_API void KC_End_Texture_Search(void);
+
+// An explicit colour of the open geometry (after KC_Open_Geometry) or else of the open segment,
+// for a geometry type ("faces", "lines", "markers", "ambient", ...) and a channel: "diffuse
+// color", "diffuse texture", "specular", "transmission", "environment", ... (an empty channel
+// reads the type's diffuse value). The colour's three components go to rgb and stay untouched
+// when no colour is set; a texture name goes to texture (empty when none); options are empty.
+KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture,
+                                   char* options);

@@ -25,6 +25,17 @@ KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* s
 // terminating zero only when that fits the room (else an empty text); answers its length.
 KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int room);
 
+// The net explicit colour of a geometry type and channel (as KC_Show_Explicit_Color) along the
+// path; an empty path asks at the open segment, through its owners up to the root.
+KC_API void KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel,
+                                        float* rgb, char* texture, char* options);
+
+// The texture of that name seen along the path: a local texture of a segment on it (innermost
+// first, an empty path starting at the open segment), else a texture of the database. Its
+// definition goes to `definition` and the key of the image its "source" names to `image` (-1
+// when no image has that name). False, with an empty definition, when there is none.
+KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, char* definition, KKey* image);
+
 #ifdef __cplusplus
 }
 #endif

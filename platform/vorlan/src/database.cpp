@@ -142,6 +142,8 @@ void Database::Reset() {
     openStack.clear();
     openGeometry = -1;
     searches.clear();
+    textures.clear();
+    textureSearch.clear();
     m_calls.clear();
     m_errors.clear();
 }

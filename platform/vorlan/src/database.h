@@ -23,6 +23,9 @@ class Database;
 struct Item {
     KKey key = -1;
     KKey owner = -1;
+    // Colour items of the item itself: a segment's colour attribute, or the local colour of a
+    // geometry set while it is open (materials.cpp).
+    OptionList color;
     // Attributes that segments and opened geometry share.
     std::map<long long, std::vector<unsigned char>> userData;
     std::optional<std::array<float, 16>> modellingMatrix;
@@ -47,8 +50,7 @@ struct Segment : Item {
     OptionList renderingOptions;
     std::optional<std::string> handedness;
     std::optional<std::array<double, 16>> modellingMatrixDouble;  // instead of the float one
-    // Colours, line styles and textures (materials.cpp).
-    OptionList color;
+    // Line styles and textures (materials.cpp); the colour is the item's own.
     std::map<std::string, std::string> lineStyles;
     std::optional<std::string> linePattern;
     std::optional<std::string> pbrMaterial;
@@ -114,6 +116,10 @@ public:
     // The opened geometry when one is open, else null.
     Item* OpenGeometryItem() const { return openGeometry != -1 ? FindItem(openGeometry) : nullptr; }
     std::vector<Search> searches;
+    // Textures defined for the whole database (KC_Define_Texture), by name.
+    std::map<std::string, std::string> textures;
+    // Names that the running texture search hands out (KC_Begin_..._Texture_Search).
+    std::vector<std::string> textureSearch;
 
     // The stream and options of a dump under way; without a stream the text stays in the
     // caller's string.

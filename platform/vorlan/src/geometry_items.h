@@ -116,6 +116,11 @@ struct Shell : Item {
         for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++count;
         return count;
     }
+    // The shell's own colour items, one a line.
+    void DumpColor(std::string& out, int depth) const {
+        for (const OptionItem& item : color.Items())
+            Line(out, depth + 1, "color \"" + item.name + "\" = \"" + item.value + "\"");
+    }
     void Dump(const Database& db, std::string& out, int depth) const override {
         const int faceCount = FaceCount();
         Indent(out, depth);
@@ -125,8 +130,12 @@ struct Shell : Item {
         AppendInteger(out, faceCount);
         out += " faces";
         const long long summaryAbove = db.dumpSink.options.shellSummaryAbove;
-        if (summaryAbove >= 0 && PointCount() > summaryAbove) return DumpSummary(out, depth);
+        if (summaryAbove >= 0 && PointCount() > summaryAbove) {
+            DumpSummary(out, depth);
+            return DumpColor(out, depth);
+        }
         out += '\n';
+        DumpColor(out, depth);
         for (int v = 0; v < PointCount(); ++v) {
             Indent(out, depth + 1);
             out += "vertex ";

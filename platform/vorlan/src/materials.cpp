@@ -1,5 +1,6 @@
 // Colours, materials, line styles, images and textures of the open segment.
 #include "database.h"
+#include "images.h"
 #include "vorlan_attributes.h"
 #include "vorlan_materials.h"
 
@@ -45,37 +46,6 @@ bool IsChannel(std::string_view name) {
     return false;
 }
 
-struct Image : Item {
-    std::string format;
-    int width = 0;
-    int height = 0;
-    double at[3] = {0, 0, 0};
-    std::vector<unsigned char> pixels;
-
-    const char* TypeWord() const override { return "image"; }
-    void Dump(const Database&, std::string& out, int depth) const override {
-        Line(out, depth, "image " + Number(at[0]) + " " + Number(at[1]) + " " + Number(at[2]) + " " +
-                             std::to_string(width) + "x" + std::to_string(height) + " " + Quoted(format));
-        // Small images print every byte, so that tests see pixels and row order; larger ones a
-        // checksum (FNV-1a).
-        std::string text = "pixels ";
-        if (pixels.size() <= 256) {
-            char hex[4];
-            for (size_t i = 0; i < pixels.size(); ++i) {
-                std::snprintf(hex, sizeof hex, "%02x", pixels[i]);
-                text += hex;
-            }
-        } else {
-            std::uint64_t hash = 14695981039346656037ull;
-            for (unsigned char c : pixels) hash = (hash ^ c) * 1099511628211ull;
-            char number[32];
-            std::snprintf(number, sizeof number, "fnv1a %016llx", static_cast<unsigned long long>(hash));
-            text += number;
-        }
-        Line(out, depth + 1, text);
-    }
-};
-
 }  // namespace
 
 void DumpMaterials(const Segment& s, std::string& out, int depth) {
@@ -104,7 +74,10 @@ void DumpMaterials(const Segment& s, std::string& out, int depth) {
 }  // namespace vorlan
 
 KC_API void KC_Set_Color(const char* list) {
-    Segment* s = Database::Get().OpenSegment("KC_Set_Color");
+    Database& db = Database::Get();
+    // With a geometry open the colour is that geometry's own.
+    vorlan::Item* s = db.OpenGeometryItem();
+    if (!s) s = db.OpenSegment("KC_Set_Color");
     if (!s) return;
     for (const vorlan::OptionItem& item : vorlan::ParseOptionText(list ? list : "")) {
         std::string_view value = vorlan::Trim(item.rawValue);
@@ -238,13 +211,7 @@ KC_API KKey KC_Insert_Image(double x, double y, double z, const char* format, in
         db.Error("KC_Insert_Image: bad format, size or data");
         return -1;
     }
-    auto image = std::make_unique<vorlan::Image>();
-    image->format = format;
-    image->width = width;
-    image->height = height;
-    image->at[0] = x;
-    image->at[1] = y;
-    image->at[2] = z;
+    auto image = vorlan::NewImage(x, y, z, format, width, height);
     const auto* bytes = static_cast<const unsigned char*>(data);
     image->pixels.assign(bytes, bytes + static_cast<size_t>(width) * static_cast<size_t>(height) * depth);
     return db.AddItem(*s, std::move(image)).key;

@@ -111,6 +111,9 @@ KC_API int KC_Show_Existence_By_Key(KKey key, const char* filter) {
     if (const int own = vorlan::TextExistence(key, filter); own >= 0) return own;
     Segment* s = db.FindSegment(key);
     if (!s) {
+        // Geometry answers for its own colour only.
+        vorlan::Item* item = db.FindItem(key);
+        if (item && vorlan::TypeWordMatches(vorlan::Trim(filter ? filter : ""), "color")) return item->color.Count();
         db.Error("KC_Show_Existence_By_Key: no segment with key " + std::to_string(key));
         return 0;
     }

@@ -29,6 +29,19 @@ public:
     // segment and everything below it, in search order; the segment itself is not among them.
     static void FindContents(KKey segment, const char* filter, std::vector<KKey>& found);
 
+    // Room, in bytes with the terminating zero, of each text buffer of DecipherTextureString;
+    // longer values are cut to fit.
+    static constexpr std::size_t TextureTextLength = 64;
+
+    // Splits a texture definition ("source = image 0, parameterization source = uv, modulate,
+    // tiling = repeat, decal, ...") into its parts; each buffer or flag may be null. The
+    // application text is "decal + modulate", "decal" or "modulate" from those flags ("no
+    // modulate" clears modulate), empty with neither.
+    static void DecipherTextureString(const char* definition, char* source, bool* downsampling,
+                                      bool* downsamplingSet, char* parameterization, char* interpolation,
+                                      char* decimation, char* layout, char* tiling, bool* valueScaleSet,
+                                      bool* modulate, char* valueScale, bool* modulateSet, char* application);
+
     // Whether a matrix value keeps its meaning as a float: finite and small enough; translations
     // (isTranslation) must also keep sub-centimetre steps, so their bound is lower.
     static bool IsSafeForSinglePrecision(double value, bool isTranslation = false);

@@ -75,7 +75,7 @@ KKey KMarkupManager::FindLayer(const char* name) const {
   return -1;
 }
 
-KBaseView::KBaseView(KKey scene) : m_scene(scene) {
+KBaseView::KBaseView(KKey scene) : m_scene(scene), m_sceneKey(scene), m_modelKey(scene) {
   KC_Open_Segment_By_Key(scene);
   const KKey markup = KC_Create_Segment("markup");
   KC_Close_Segment();

@@ -329,3 +329,130 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
 
 }  // namespace
 
+namespace {
+
+QMXGlobalData TableCounts() {
+  QMXGlobal* global = nullptr;
+  QMXGlobalData data{};
+  data.m_size = sizeof data;
+  EXPECT_EQ(QMXGlobalGetPointer(&global), QMX_SUCCESS);
+  EXPECT_EQ(QMXGlobalGet(global, &data), QMX_SUCCESS);
+  const QMXGlobalData copy = data;
+  QMXGlobalGet(nullptr, &data);
+  return copy;
+}
+
+// The graphics tables travel with the file: a load puts them back (with the picture's bytes
+// and the material behind a texture application), they go with the loaded model's delete,
+// and a cut through them fails like any other damage.
+TEST_F(Container, GraphicsTablesTravelWithTheModelFile) {
+  QMXAsmModelFile* original = samples::MakeStyled();
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  ASSERT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  QMXStandInReset();
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  ASSERT_EQ(TableCounts().m_pictureCount, 0u);
+
+  QMXAsmModelFile* model = nullptr;
+  ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
+  EXPECT_EQ(TableCounts().m_pictureCount, 1u);
+  EXPECT_EQ(TableCounts().m_textureDefinitionCount, 1u);
+  QMXGraphPictureData picture{};
+  picture.m_size = sizeof picture;
+  ASSERT_EQ(QMXGlobalGetGraphPictureData(0, &picture), QMX_SUCCESS);
+  EXPECT_EQ(picture.m_format, 0);
+  ASSERT_GT(picture.m_byteCount, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture.m_bytes) + 1, 3), "PNG");
+  QMXGlobalGetGraphPictureData(0xFFFFFFFFu, &picture);
+  // Somewhere in the shared index space sits the texture application with its material.
+  uint32_t textured = 0;
+  for (uint32_t i = 0; i < 32; ++i)
+    if (QMXGlobalIsMaterialTexture(i)) ++textured;
+  EXPECT_EQ(textured, 1u);
+  QMXEntity* material = nullptr;
+  EXPECT_EQ(QMXMiscPointerFromIndexGet(1, QMX_TYPE_GRAPH_MATERIAL, &material), QMX_SUCCESS);
+
+  // Saved again, the file is the same.
+  ASSERT_EQ(QMXStandInSaveModelFile(model, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_ + ".2"), Read(path_));
+  ASSERT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+  EXPECT_EQ(TableCounts().m_pictureCount, 0u) << "the tables went with their model file";
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+
+  const std::string bytes = Read(path_);
+  for (size_t cut = bytes.size() - 400; cut < bytes.size(); ++cut) {
+    Write(path_, bytes.substr(0, cut));
+    model = nullptr;
+    ASSERT_EQ(Load(path_, &model), QMX_BAD_FILE) << "cut at " << cut;
+    ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "cut at " << cut;
+  }
+}
+
+// Views keep their records through the container: camera, clipping plane, annotation plane,
+// identifiers, and the coordinate system of a linked item read as an entity reference.
+TEST_F(Container, ViewsRoundTripWithCamerasPlanesAndLinkedItems) {
+  QMXAsmModelFile* model = samples::MakeAnnotatedModel();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(QMXStandInSaveModelFile(model, path_.c_str()), QMX_SUCCESS);
+  QMXAsmModelFileDelete(model);
+  QMXAsmModelFile* loaded = nullptr;
+  ASSERT_EQ(Load(path_, &loaded), QMX_SUCCESS);
+  ASSERT_EQ(QMXStandInSaveModelFile(loaded, (path_ + ".2").c_str()), QMX_SUCCESS);
+  EXPECT_EQ(Read(path_), Read(path_ + ".2"));
+
+  QMXAsmModelFileData file{};
+  file.m_size = sizeof file;
+  ASSERT_EQ(QMXAsmModelFileGet(loaded, &file), QMX_SUCCESS);
+  QMXAsmProductOccurrenceData occurrence = Occurrence(file.m_occurrences[0]);
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = sizeof part.m_box;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+  ASSERT_EQ(part.m_viewCount, 4u);
+
+  QMXMkpViewData view{};
+  view.m_size = sizeof view;
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
+  EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
+  ASSERT_EQ(view.m_linkedItemCount, 2u);
+  QMXGraphSceneDisplayParametersData scene{};
+  scene.m_size = sizeof scene;
+  scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
+  ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
+  EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
+  QMXGraphCameraData camera{};
+  camera.m_size = sizeof camera;
+  camera.m_location.m_size = sizeof camera.m_location;
+  EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
+  camera.m_lookAt.m_size = sizeof camera.m_lookAt;
+  camera.m_up.m_size = sizeof camera.m_up;
+  ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
+  EXPECT_EQ(camera.m_location.m_y, -300.0);
+  EXPECT_EQ(camera.m_xFov, 0.5);
+  QMXMiscEntityReferenceData reference{};
+  reference.m_size = sizeof reference;
+  ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
+  EXPECT_NE(reference.m_coordinateSystem, nullptr);
+  QMXMiscEntityReferenceGet(nullptr, &reference);
+  QMXGraphCameraGet(nullptr, &camera);
+  QMXGraphSceneDisplayParametersGet(nullptr, &scene);
+  QMXMkpViewGet(nullptr, &view);
+
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isAnnotationView, 1);
+  QMXSurfPlaneData plane{};
+  plane.m_size = sizeof plane;
+  EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
+  QMXMkpViewGet(nullptr, &view);
+  ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
+  EXPECT_EQ(view.m_isDefaultView, 1);
+  QMXMkpViewGet(nullptr, &view);
+
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  Release(occurrence);
+  QMXAsmModelFileGet(nullptr, &file);
+  QMXAsmModelFileDelete(loaded);
+}
+
+}  // namespace

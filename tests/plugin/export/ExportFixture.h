@@ -124,4 +124,18 @@ inline std::vector<void*> Children(const void* occurrence) {
   return std::vector<void*>(o.record.m_children, o.record.m_children + o.record.m_childCount);
 }
 
+// The representation items of an occurrence's part definition.
+inline std::vector<void*> PartItems(const void* occurrence) {
+  Occurrence o(occurrence);
+  if (!o.valid || o.record.m_part == nullptr) return {};
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = sizeof part.m_box;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+  if (QMXAsmPartDefinitionGet(o.record.m_part, &part) != QMX_SUCCESS) return {};
+  std::vector<void*> items(part.m_items, part.m_items + part.m_itemCount);
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  return items;
+}
+
 }  // namespace kqtest

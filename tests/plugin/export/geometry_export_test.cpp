@@ -26,16 +26,7 @@ class GeometryExport : public ExportFixture {
     model_ = static_cast<QMXAsmModelFile*>(context.BuildModel(root, nullptr));
     const std::vector<void*> tops = TopOccurrences(model_);
     if (tops.size() != 1) return {};
-    Occurrence o(tops[0]);
-    if (!o.valid || o.record.m_part == nullptr) return {};
-    QMXAsmPartDefinitionData part{};
-    part.m_size = sizeof part;
-    part.m_box.m_size = sizeof part.m_box;
-    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-    if (QMXAsmPartDefinitionGet(o.record.m_part, &part) != QMX_SUCCESS) return {};
-    std::vector<void*> items(part.m_items, part.m_items + part.m_itemCount);
-    QMXAsmPartDefinitionGet(nullptr, &part);
-    return items;
+    return PartItems(tops[0]);
   }
 
   QMXAsmModelFile* model_ = nullptr;

@@ -180,11 +180,10 @@ TEST(Kitio, ExportWritesTheImportedTreeWhichImportsAgain) {
   EXPECT_NE(second.out.find("include \"/model/model_include/"), std::string::npos) << second.out;
   std::remove(out.c_str());
 
-  // Without an import first the tree is empty; an output type without a writer fails.
+  // Without an import first the tree is empty.
   const std::string empty = ::testing::TempDir() + "kitio_empty.prc";
   EXPECT_EQ(Kitio("export", empty).exitCode, 0);
   std::remove(empty.c_str());
-  EXPECT_EQ(Kitio("export", ::testing::TempDir() + "kitio_model.stl").exitCode, 13);
   EXPECT_EQ(Kitio("export a.prc export", "b.prc").exitCode, 2) << "one export per run";
 }
 
