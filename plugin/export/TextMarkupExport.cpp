@@ -272,7 +272,7 @@ bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const 
   }
 
   float rgb[3] = {0, 0, 0};
-  if (KC_PShow_Net_Explicit_Color(depth, keys, "text", "diffuse color", rgb))
+  if (KC_PShow_Net_Explicit_Color(depth, keys, "text", "diffuse color", rgb, nullptr, nullptr))
     AppendColorCode(KPoint(rgb[0], rgb[1], rgb[2]), stream.codes);
 
   std::string fontName;
@@ -436,7 +436,7 @@ QMXTessMarkup* ExportContext::CreateAnnotationTessellation() {
   keyPath.Push(KC_Create_Segment("."));
   float rgb[3] = {0, 0, 0};
   const bool coloured =
-      KC_PShow_Net_Explicit_Color(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", "diffuse color", rgb);
+      KC_PShow_Net_Explicit_Color(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", "diffuse color", rgb, nullptr, nullptr);
   std::vector<PMI::Polyline> polylines;
   float anchor[3] = {0, 0, 0};
   bool anchored = false;

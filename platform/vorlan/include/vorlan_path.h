@@ -26,8 +26,9 @@ KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* s
 KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int room);
 
 // The net explicit colour of a geometry type and channel (as KC_Show_Explicit_Color) along the
-// path; an empty path asks at the open segment, through its owners up to the root.
-KC_API void KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel,
+// path; an empty path asks at the open segment, through its owners up to the root. True when a
+// segment on the path sets that channel with a colour value (or, for a texture, names one).
+KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel,
                                         float* rgb, char* texture, char* options);
 
 // The texture of that name seen along the path: a local texture of a segment on it (innermost

@@ -39,10 +39,6 @@ KC_API void KC_PShow_Net_Text_Font(int count, const KKey* keys, char* list, int 
 KC_API bool KC_PShow_One_Net_Text_Font(int count, const KKey* keys, const char* which, char* value, int room);
 KC_API void KC_PShow_Net_Text_Alignment(int count, const KKey* keys, char* alignment, int room);
 KC_API void KC_PShow_Net_Text_Path(int count, const KKey* keys, float* x, float* y, float* z);
-// The net explicit colour of a target's channel ("text", "diffuse color") given by value
-// (KC_Set_Color_By_Value); false when no segment on the path sets one.
-KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel,
-                                        float rgb[3]);
 
 // Width and height of the text drawn with the net font of the segment (a path from the open
 // segment, "." for itself). Sizes in "oru" and "wsu" measure in those units; "sru", "points"

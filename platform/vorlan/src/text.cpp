@@ -355,30 +355,6 @@ KC_API void KC_PShow_Net_Text_Path(int count, const KKey* keys, float* x, float*
     if (z) *z = path[2];
 }
 
-KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel,
-                                        float rgb[3]) {
-    Database& db = Database::Get();
-    if (!ValidPath(db, count, keys, "KC_PShow_Net_Explicit_Color") || !rgb) return false;
-    // "diffuse color" names the channel that the colour items call "diffuse".
-    std::string wanted(Trim(channel ? channel : ""));
-    if (wanted.size() > 6 && EqualNoCase(std::string_view(wanted).substr(wanted.size() - 6), " color"))
-        wanted.resize(wanted.size() - 6);
-    const std::string name = std::string(Trim(type ? type : "")) + " " + wanted;
-    for (int i = 0; i < count; ++i) {
-        const Segment* s = db.FindSegment(keys[i]);
-        if (!s) continue;
-        const OptionItem* item = s->color.Find(name);
-        if (!item || !item->hasValue) continue;
-        float r = 0, g = 0, b = 0;
-        if (std::sscanf(item->value.c_str(), "(r=%f g=%f b=%f)", &r, &g, &b) != 3) continue;
-        rgb[0] = r;
-        rgb[1] = g;
-        rgb[2] = b;
-        return true;
-    }
-    return false;
-}
-
 KC_API bool KC_Compute_Text_Extent_With_Enc(const char* segment, const char* encoding, const void* text,
                                             float* width, float* height) {
     Database& db = Database::Get();

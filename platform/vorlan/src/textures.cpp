@@ -142,18 +142,19 @@ void SplitChannel(const char* text, std::string& channel, std::string& part) {
     words >> channel >> part;
 }
 
-void AnswerColor(const OptionItem* item, const std::string& channel, const std::string& part, float* rgb,
+bool AnswerColor(const OptionItem* item, const std::string& channel, const std::string& part, float* rgb,
                  char* texture, char* options) {
     vorlan::CopyOut("", texture);
     vorlan::CopyOut("", options);
-    if (!item) return;
+    if (!item) return false;
     const ColorValue value = ParseColorValue(item->value);
     const bool wantsTexture = part == "texture" || (part.empty() && channel == "environment");
     if (wantsTexture) {
         vorlan::CopyOut(value.texture, texture);
-        return;
+        return !value.texture.empty();
     }
     if (value.hasRgb && rgb) std::memcpy(rgb, value.rgb, sizeof value.rgb);
+    return value.hasRgb;
 }
 
 }  // namespace
@@ -274,7 +275,7 @@ KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float*
     AnswerColor(owner ? FindColor(owner->color, target, wanted) : nullptr, wanted, part, rgb, texture, options);
 }
 
-KC_API void KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel, float* rgb,
+KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel, float* rgb,
                                         char* texture, char* options) {
     Database& db = Database::Get();
     std::string wanted, part;
@@ -283,7 +284,7 @@ KC_API void KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char*
     const OptionItem* found = nullptr;
     for (const Segment* s : PathSegments(db, count, keys, "KC_PShow_Net_Explicit_Color"))
         if ((found = FindColor(s->color, target, wanted))) break;
-    AnswerColor(found, wanted, part, rgb, texture, options);
+    return AnswerColor(found, wanted, part, rgb, texture, options);
 }
 
 KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, char* definition, KKey* image) {
