@@ -34,7 +34,11 @@ ViewRecord ReadRecord(KKey key) {
 
 void WriteRecord(KKey key, const ViewRecord& record) {
   std::string bytes = record.name + "\n";
-  for (size_t i = 0; i < record.keys.size(); ++i) bytes += (i ? " " : "") + std::to_string(record.keys[i]);
+  for (size_t i = 0; i < record.keys.size(); ++i) {
+    // Appended piece by piece: a temporary "prefix" + string trips GCC's -O3 restrict check.
+    if (i) bytes += ' ';
+    bytes += std::to_string(record.keys[i]);
+  }
   KC_Open_Segment_By_Key(key);
   KC_Set_User_Data(ViewEntity::kViewRecordIndex, bytes.data(), static_cast<long long>(bytes.size()));
   KC_Close_Segment();
