@@ -55,6 +55,7 @@ struct Segment : Item {
     std::map<std::string, std::string> localTextures;
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
+    std::optional<std::string> clipRegion;  // points and options as dumped
     // PMI graphics and texts of a markup segment (pmi.cpp).
     std::optional<pmi::Content> pmi;
     std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set
