@@ -89,3 +89,18 @@ std::vector<float> ClipFrameOutline(const QMXDrawingClipFrameData& record);
 // The points of the curve's tessellation over the interval record (null: the curve's own),
 // appended one polyline after the other.
 void AppendCurvePoints(const QMXEntity* curve, const void* interval, std::vector<float>& points);
+
+// The curve's own parameter interval into the 24-byte record; false (record untouched) for a
+// curve kind without one or a failed type query.
+bool GetCurveInterval(const QMXEntity* curve, void* intervalRecord);
+// The library's curve item with a wire tessellation, or null; the caller deletes it.
+QMXRiRepresentationItem* TessellateDrawingCurve(const QMXEntity* curve, const void* interval);
+// The curve's polylines into the open segment.
+void InsertCurvePolylines(const QMXEntity* curve, const void* interval);
+struct LoopList;
+void AppendCurveLoops(const QMXEntity* curve, const void* interval, LoopList& loops);
+// Weight of a cascaded line width: width x 10 truncated, at least 1.
+std::uint32_t DrawingLineWeight(double width);
+// One hatch line of a filled area whose loops have the centre and half diagonal (radius) into
+// the open segment: the base line and the pairs moved by the offset on both sides.
+void InsertHatchLine(const float centre[3], float radius, double ox, double oy, double dx, double dy, double angle);

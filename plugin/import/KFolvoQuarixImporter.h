@@ -219,6 +219,10 @@ class KFolvoQuarixImporter {
   void SetSheetCameraOptions(struct DrawingSheetContext& context, KKey layer);
   // One entity of a block (curves, filled areas, pictures, vertices).
   void ImportDrawingEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingCurve(const QMXEntity* curve, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingFilledArea(const QMXEntity* area);
+  void ImportDrawingPicture(const QMXEntity* picture);
+  void ImportDrawingVertices(const QMXEntity* vertices, QMXMiscCascadedAttributes* parentAttributes);
   void ImportDrawingRichText(const QMXEntity* markup);
 
   // An item translation recorded in single precision, for the re-centring after the walk.

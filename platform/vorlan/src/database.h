@@ -56,6 +56,7 @@ struct Segment : Item {
     std::optional<std::array<float, 16>> textureMatrix;
     std::optional<std::string> markerSymbol;
     std::optional<std::string> clipRegion;  // points and options as dumped
+    std::optional<double> lineWeight;
     // PMI graphics and texts of a markup segment (pmi.cpp).
     std::optional<pmi::Content> pmi;
     std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set

@@ -78,6 +78,7 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         Line(out, inner, text);
     }
     if (clipRegion) Line(out, inner, "clip region " + *clipRegion);
+    if (lineWeight) Line(out, inner, "line weight " + std::to_string(*lineWeight));
     DumpMaterials(*this, out, inner);
     ListLines(out, inner, "user option", userOptions);
     for (const auto& [index, bytes] : userData) {

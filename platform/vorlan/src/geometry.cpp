@@ -363,6 +363,28 @@ KC_API void KC_Set_Polygonal_Clip_Region(int count, const float* points, const c
                 vorlan::Number(points[3 * i + 2]) + ")";
     s->clipRegion = text + " \"" + std::string(options ? options : "") + "\"";
 }
+KC_API void KC_Set_Complex_Clip_Region(int loops, const int* counts, const float* points, const char* options) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Complex_Clip_Region");
+    if (!s) return;
+    if (loops < 0 || (loops > 0 && (!counts || !points))) {
+        db.Error("KC_Set_Complex_Clip_Region: bad loops");
+        return;
+    }
+    std::string text = std::to_string(loops) + " loops";
+    size_t at = 0;
+    for (int l = 0; l < loops; ++l) {
+        text += " [";
+        for (int i = 0; i < counts[l]; ++i, at += 3)
+            text += (i ? " (" : "(") + vorlan::Number(points[at]) + " " + vorlan::Number(points[at + 1]) + " " +
+                    vorlan::Number(points[at + 2]) + ")";
+        text += "]";
+    }
+    s->clipRegion = text + " \"" + std::string(options ? options : "") + "\"";
+}
+KC_API void KC_Set_Line_Weight(double weight) {
+    if (Segment* s = Database::Get().OpenSegment("KC_Set_Line_Weight")) s->lineWeight = weight;
+}
 KC_API void KC_Translate_Object(double x, double y, double z) {
     DMatrix m = kIdentity;
     m[12] = x;

@@ -1,5 +1,6 @@
 // 2D drawings: drawing models and sheets with their names, frames, layers and cameras, blocks,
 // views and clip frames, and the segment guards.
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -270,6 +271,64 @@ TEST(DrawingSegments, LongSegmentNamesAreReadWhole) {
   EXPECT_EQ(std::string(GetSegmentName(key).data()), name);
   EXPECT_EQ(std::string(GetSegmentPath(key).data()), "/" + name);
   vorlan::testing::ResetDatabase();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawingEntities, LineWeightIsTenTimesTheWidthTruncatedAndAtLeastOne) {
+  const struct {
+    double width;
+    std::uint32_t weight;
+  } cases[] = {{0.25, 2}, {0.05, 1}, {0.0, 1}, {-3.0, 1}, {0.35, 3}, {1e300, 0xFFFFFFFFu}};
+  for (const auto& c : cases) EXPECT_EQ(DrawingLineWeight(c.width), c.weight) << c.width;
+}
+
+class HatchLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorlan::testing::ResetDatabase();
+    key_ = KC_Open_Segment("/hatch");
+  }
+  void TearDown() override {
+    KC_Close_Segment();
+    vorlan::testing::ResetDatabase();
+  }
+  size_t Lines() {
+    const std::string tree = vorlan::testing::DumpTree(key_);
+    size_t n = 0;
+    for (size_t at = tree.find("line ("); at != std::string::npos; at = tree.find("line (", at + 1)) ++n;
+    return n;
+  }
+  std::string Tree() { return vorlan::testing::DumpTree(key_); }
+  KKey key_ = -1;
+};
+
+TEST_F(HatchLines, ReachTheHalfDiagonalOnBothSides) {
+  // Box (0, 0, 0) to (10, 10, 0): centre (5, 5, 0), R = 7.0710678; offset (0, 2): four pairs.
+  const float centre[3] = {5, 5, 0};
+  InsertHatchLine(centre, 7.0710678f, 0, 0, 0, 2, 0);
+  EXPECT_EQ(Lines(), 9u) << Tree();
+  const std::string tree = Tree();
+  for (const char* y : {"5.0000", "7.0000", "3.0000", "13.0000", "-3.0000"})
+    EXPECT_NE(tree.find(std::string("-2.0711 ") + y), std::string::npos) << y << "\n" << tree;
+  EXPECT_EQ(tree.find("15.0000"), std::string::npos) << tree;
+}
+
+TEST_F(HatchLines, AZeroOrNotFiniteOffsetDrawsTheBaseLineAlone) {
+  const float centre[3] = {5, 5, 0};
+  const double nan = std::nan("");
+  const double cases[][2] = {{0, 0}, {nan, 1}, {1, nan}, {INFINITY, 0}, {1e-30, 0}};
+  size_t expected = 0;
+  for (const auto& offset : cases) {
+    InsertHatchLine(centre, 7.0710678f, 0, 0, offset[0], offset[1], 0.5);
+    EXPECT_EQ(Lines(), ++expected) << offset[0] << " " << offset[1];
+  }
+  // An empty area: one line at the float maximum, never repeated.
+  const float far[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+  InsertHatchLine(far, -0.5f, 0, 0, 0, 2, 0);
+  EXPECT_EQ(Lines(), expected + 1);
 }
 
 }  // namespace
