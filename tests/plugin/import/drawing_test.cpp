@@ -1,7 +1,10 @@
 // 2D drawings: drawing models and sheets with their names, frames, layers and cameras, blocks,
 // views and clip frames, and the segment guards.
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +236,60 @@ TEST_F(DrawingImport, ViewsPutTheirBlocksIntoTheClipFrameOrStraightIntoTheView) 
   const size_t clip = tree.find("segment \"clip_frame\"");
   ASSERT_NE(clip, std::string::npos);
   EXPECT_NE(tree.find("drawing_block_basic_", clip), std::string::npos);
+}
+
+// Bytes of a record that the library serves as plain data.
+template <class R>
+R Bytes(std::initializer_list<std::pair<size_t, std::vector<unsigned char>>> fields) {
+  R record{};
+  record.m_size = sizeof record;
+  for (const auto& [offset, bytes] : fields) std::memcpy(reinterpret_cast<unsigned char*>(&record) + offset, bytes.data(), bytes.size());
+  return record;
+}
+template <class T>
+std::vector<unsigned char> Of(T value) {
+  std::vector<unsigned char> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+TEST_F(DrawingImport, PicturesAndVerticesOfABlockAndFilledAreasThatMakeNothing) {
+  auto picture = Bytes<QMXDrawingPictureData>({{4, Of<uint32_t>(7)}, {8, Of<uint16_t>(24)}, {16, Of(5.0)},
+                                               {24, Of(7.0)}, {32, Of<uint16_t>(24)}, {40, Of(3.0)}, {48, Of(2.0)}});
+  QMXDrawingPicture* pictureEntity = nullptr;
+  ASSERT_EQ(QMXDrawingPictureCreate(&picture, &pictureEntity), QMX_SUCCESS);
+  static QMXDrawingPointData points[2];
+  points[0] = Point(1, 2);
+  points[1] = Point(3, 4);
+  auto vertices = Bytes<QMXDrawingVerticesData>({{4, Of<uint32_t>(2)}, {8, Of(&points[0])}});
+  QMXDrawingVertices* verticesEntity = nullptr;
+  ASSERT_EQ(QMXDrawingVerticesCreate(&vertices, &verticesEntity), QMX_SUCCESS);
+  auto solid = Bytes<QMXDrawingFilledAreaData>({{4, Of<int32_t>(1)}, {8, Of<uint32_t>(0)}});
+  auto unpatterned = Bytes<QMXDrawingFilledAreaData>({{4, Of<int32_t>(2)}, {8, Of<uint32_t>(0xFFFFFFFFu)}});
+  QMXDrawingFilledArea* solidEntity = nullptr;
+  QMXDrawingFilledArea* unpatternedEntity = nullptr;
+  ASSERT_EQ(QMXDrawingFilledAreaCreate(&solid, &solidEntity), QMX_SUCCESS);
+  ASSERT_EQ(QMXDrawingFilledAreaCreate(&unpatterned, &unpatternedEntity), QMX_SUCCESS);
+
+  QMXDrawingBlockBasicData data{};
+  data.m_size = sizeof data;
+  data.m_entities = Array<QMXEntity>({nullptr, static_cast<QMXEntity*>(pictureEntity), static_cast<QMXEntity*>(verticesEntity),
+                                      static_cast<QMXEntity*>(solidEntity), static_cast<QMXEntity*>(unpatternedEntity)});
+  data.m_entityCount = 5;
+  QMXDrawingBlockBasic* block = nullptr;
+  ASSERT_EQ(QMXDrawingBlockBasicCreate(&data, &block), QMX_SUCCESS);
+  ASSERT_EQ(Import({Model({Sheet({.blocks = {static_cast<QMXEntity*>(block)}})})}), KFileIOResult::Success);
+  const std::string tree = Tree();
+  EXPECT_NE(tree.find("segment \"pictures\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("modelling matrix 1 0 0 0 | 0 1 0 0 | 0 0 1 0 | 5 7 0 1"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("vertex 3.0000 0.0000 0.0000 parameter 1.0000 0.0000\n"
+                      "              vertex 3.0000 2.0000 0.0000 parameter 1.0000 1.0000"),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("image 7"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("filled_area_"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("segment \"vertices_4294967295\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("marker 3.0000 4.0000 0.0000"), std::string::npos) << tree;
 }
 
 TEST(DrawingSegments, GuardsCloseOnceOnEveryPathAndNotAtAll) {
