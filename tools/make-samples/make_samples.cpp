@@ -5,28 +5,33 @@
 //   make_samples OUTPUT [MODEL]
 // MODEL "assembly" (the default; the repository keeps it as samples/assembly.prc) is a
 // three-level assembly with shared prototypes and tessellated bodies; "annotated"
-// (samples/annotated.prc) a part with B-rep faces and PMI markups.
+// (samples/annotated.prc) a part with B-rep faces and PMI markups; "drawing"
+// (samples/drawing.prc) a 2D drawing with sheets, blocks and a clipped view.
 #include <cstdio>
 #include <cstring>
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleAnnotations.h"
+#include "SampleDrawing.h"
 #include "SampleModel.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated]\n");
+    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated|drawing]\n");
     return 2;
   }
   const char* which = argc == 3 ? argv[2] : "assembly";
   const bool annotated = std::strcmp(which, "annotated") == 0;
-  if (!annotated && std::strcmp(which, "assembly") != 0) {
+  const bool drawing = std::strcmp(which, "drawing") == 0;
+  if (!annotated && !drawing && std::strcmp(which, "assembly") != 0) {
     std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;
   }
   if (QMXDllInitialize(25, 5) != QMX_SUCCESS) return 1;
-  QMXAsmModelFile* model = annotated ? samples::MakeAnnotatedModel() : samples::MakeAssembly();
+  QMXAsmModelFile* model = drawing     ? samples::MakeDrawingModelFile()
+                           : annotated ? samples::MakeAnnotatedModel()
+                                       : samples::MakeAssembly();
   if (model == nullptr) return 1;
   const QMXStatus status = QMXStandInSaveModelFile(model, argv[1]);
   QMXAsmModelFileDelete(model);

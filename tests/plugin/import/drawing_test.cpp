@@ -1,7 +1,9 @@
 // 2D drawings: drawing models and sheets with their names, frames, layers and cameras, blocks,
 // views and clip frames, and the segment guards.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <deque>
 #include <initializer_list>
 #include <utility>
@@ -290,6 +292,19 @@ TEST_F(DrawingImport, PicturesAndVerticesOfABlockAndFilledAreasThatMakeNothing) 
   EXPECT_EQ(tree.find("filled_area_"), std::string::npos) << tree;
   EXPECT_NE(tree.find("segment \"vertices_4294967295\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("marker 3.0000 4.0000 0.0000"), std::string::npos) << tree;
+}
+
+TEST_F(DrawingImport, TheBundledDrawingSampleGivesTheReviewedTree) {
+  KInputHandlerOptions options;
+  options.m_view = view_.get();
+  ASSERT_EQ(RunImport(kqtest::SamplePath("drawing.prc"), &options), KFileIOResult::Success);
+  const std::string tree = Tree();
+  if (const char* out = std::getenv("KQ_WRITE_TREE")) std::ofstream(out) << tree;
+  EXPECT_EQ(tree, kqtest::Golden("drawing_sample.txt"));
+  EXPECT_EQ(SheetLayers(), (std::vector<std::string>{"`Layout`", "`Sheet 2`"}));
+  EXPECT_EQ(LayerOption("`Layout`", "K_SET_CAMERA"),
+            "148.500000 105.000000 909.357605 148.500000 105.000000 0.000000 0.000000 1.000000 0.000000 "
+            "363.743042 363.743042 orthographic");
 }
 
 TEST(DrawingSegments, GuardsCloseOnceOnEveryPathAndNotAtAll) {
