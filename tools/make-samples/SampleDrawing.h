@@ -25,7 +25,9 @@ void PutField(R& record, std::size_t offset, T value) {
   std::memcpy(reinterpret_cast<unsigned char*>(&record) + offset, &value, sizeof value);
 }
 
-inline QMXAsmModelFile* MakeDrawingModelFile() {
+// `withUnsupported` adds the vertices and the filled area to the sheet's block (tests only:
+// the container refuses them).
+inline QMXAsmModelFile* MakeDrawingModelFile(bool withUnsupported = false) {
   // The library keeps drawing records as given until the file is saved: the arrays live here.
   static std::vector<QMXEntity*> sheetBlocks, viewBlocks, entities, subBlocks;
   static std::vector<QMXDrawingView*> views;
@@ -75,9 +77,11 @@ inline QMXAsmModelFile* MakeDrawingModelFile() {
 
   // The container does not follow the point and loop arrays of vertices and filled areas yet:
   // the sample keeps them out of the file.
-  (void)verticesEntity;
-  (void)areaEntity;
   entities = {static_cast<QMXEntity*>(pictureEntity)};
+  if (withUnsupported) {
+    entities.push_back(reinterpret_cast<QMXEntity*>(verticesEntity));
+    entities.push_back(reinterpret_cast<QMXEntity*>(areaEntity));
+  }
   QMXDrawingBlockBasicData inner{};
   inner.m_size = sizeof inner;
   QMXDrawingBlockBasic* innerBlock = nullptr;

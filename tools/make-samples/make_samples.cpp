@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(which, "assembly") == 0) make = samples::MakeAssembly;
   if (std::strcmp(which, "annotated") == 0) make = samples::MakeAnnotatedModel;
   if (std::strcmp(which, "styled") == 0) make = samples::MakeStyled;
-  if (std::strcmp(which, "drawing") == 0) make = samples::MakeDrawingModelFile;
+  if (std::strcmp(which, "drawing") == 0) make = [] { return samples::MakeDrawingModelFile(); };
   if (make == nullptr) {
     std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;
