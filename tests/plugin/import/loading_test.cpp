@@ -153,7 +153,9 @@ TEST_F(Loading, WarningLoadsLikeSuccess) {
 
 // Configuration layouts: several top occurrences; one top occurrence whose children are the
 // configurations; one whose children contain configurations of their own (two levels).
-enum class Layout { Top, Child, Contained };
+// Both: the children carry the child and the contained flag at once; Nameless: child
+// configurations that have no names to offer.
+enum class Layout { Top, Child, Contained, Both, Nameless };
 
 QMXAsmModelFile* MakeConfigurations(Layout layout) {
   auto leaf = [](const char* name, uint32_t flags) { return MakeOccurrence({.m_name = name, .m_configurationFlags = flags}); };
@@ -166,6 +168,19 @@ QMXAsmModelFile* MakeConfigurations(Layout layout) {
                            .m_children = {leaf("Config A", QMX_CONFIGURATION_CHILD), leaf("Config B", QMX_CONFIGURATION_CHILD)},
                            .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
           1.0, "child");
+    case Layout::Both: {
+      const uint32_t both = QMX_CONFIGURATION_CHILD | QMX_CONFIGURATION_CONTAINED;
+      return samples::MakeModelFile({MakeOccurrence({.m_name = "Root",
+                                                     .m_children = {leaf("Config A", both), leaf("Config B", both)},
+                                                     .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
+                                    1.0, "both");
+    }
+    case Layout::Nameless:
+      return samples::MakeModelFile(
+          {MakeOccurrence({.m_name = "Root",
+                           .m_children = {leaf(nullptr, QMX_CONFIGURATION_CHILD), leaf(nullptr, QMX_CONFIGURATION_CHILD)},
+                           .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
+          1.0, "nameless");
     case Layout::Contained: {
       const uint32_t outer = QMX_CONFIGURATION_CONTAINED | QMX_CONFIGURATION_SUB;
       return samples::MakeModelFile(
@@ -229,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"TopPastTheEnd", Layout::Top, {2}, KFileIOResult::Failure, {}, 1},
                       ChoiceCase{"TopBelowMinusOne", Layout::Top, {-2}, KFileIOResult::Failure, {}, 1},
                       ChoiceCase{"ChildSecond", Layout::Child, {1}, KFileIOResult::Success, {"Config B"}, 1},
+                      ChoiceCase{"BothFlagsAskOnce", Layout::Both, {0}, KFileIOResult::Success, {"Config A"}, 1},
+                      ChoiceCase{"NoNamesNoQuestion", Layout::Nameless, {0}, KFileIOResult::Failure, {}, 0},
                       ChoiceCase{"ContainedTwoLevels", Layout::Contained, {0, 1}, KFileIOResult::Success,
                                  {"Outer A", "Inner 2"}, 2},
                       ChoiceCase{"ContainedSingleInner", Layout::Contained, {1}, KFileIOResult::Success,
@@ -248,6 +265,19 @@ TEST_F(Loading, ChooserSeesTheFileNameAndTheTopOccurrences) {
   ASSERT_EQ(script.calls, 1u);
   EXPECT_EQ(script.titles[0], path_.substr(path_.find_last_of('/') + 1)) << "the file's name";
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Config A", "Config B"}));
+}
+
+TEST_F(Loading, ReloadAnsweringWithAWarningLoads) {
+  Save(MakeConfigurations(Layout::Top), QMX_STANDIN_FILE_CONFIGURATIONS | QMX_STANDIN_FILE_WARNING);
+  ChooserScript script;
+  script.answers = {1};
+  g_script = &script;
+  KInputHandlerOptions options;
+  options.m_configurationChooser = ScriptedChooser;
+  options.m_importerDeletesModelFile = true;
+  ASSERT_EQ(RunImport(path_, &options), KFileIOResult::Success);
+  EXPECT_NE(Tree().find("\"Config B\\0\""), std::string::npos) << Tree();
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
 }
 
 TEST_F(Loading, ConfigurationsWithoutChooserFail) {
