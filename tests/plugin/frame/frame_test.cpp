@@ -19,6 +19,7 @@ class Entry : public ::testing::Test {
     target_ = KC_Open_Segment("/target");
     KC_Close_Segment();
   }
+  void TearDown() override { EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released"; }
 
   std::vector<KIOEvent::Kind> InputKinds() const {
     std::vector<KIOEvent::Kind> kinds;
