@@ -10,33 +10,6 @@
 #include "QuarixHolders.h"
 #include "VListFunctions.h"
 
-namespace Query {
-
-#define KQ_TOPOLOGY_HOLDER(Name, ...)                                                                   \
-  template <>                                                                                           \
-  struct QuarixRecordLayout<QMX##Name##Data> {                                                          \
-    static constexpr NestedSizeWords kNested{__VA_ARGS__};                                              \
-  };                                                                                                    \
-  class Name : public QuarixPointerObject<void, QMX##Name##Data> {                                      \
-   public:                                                                                              \
-    explicit Name(const void* entity) : QuarixPointerObject(entity, QuarixFunctions.QMX##Name##Get) {}  \
-  };
-
-KQ_TOPOLOGY_HOLDER(RiBrepModel)
-KQ_TOPOLOGY_HOLDER(TopoBody)
-KQ_TOPOLOGY_HOLDER(TopoContext)
-KQ_TOPOLOGY_HOLDER(TopoBrepData, {16, 72}, {24, 32}, {56, 32})
-KQ_TOPOLOGY_HOLDER(TopoConnex)
-KQ_TOPOLOGY_HOLDER(TopoShell)
-KQ_TOPOLOGY_HOLDER(TopoFace, {24, 56}, {32, 24}, {56, 24})
-KQ_TOPOLOGY_HOLDER(TopoLoop)
-KQ_TOPOLOGY_HOLDER(TopoCoEdge)
-KQ_TOPOLOGY_HOLDER(TopoMultipleVertex)
-KQ_TOPOLOGY_HOLDER(TopoUniqueVertex, {16, 32})
-#undef KQ_TOPOLOGY_HOLDER
-
-}  // namespace Query
-
 namespace {
 
 // An array that the library hands out with a count: a count without an array is a bad record.
