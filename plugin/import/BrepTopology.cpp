@@ -6,6 +6,7 @@
 #include "BREP_Topology.h"
 #include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
+#include "PhysicalProperties.h"
 #include "ProgressRelay.h"
 #include "QuarixHolders.h"
 #include "VListFunctions.h"
@@ -80,17 +81,9 @@ void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem* item)
   }
 
   if (m_computeBrepProperties) {
-    QMXPhysicalPropertiesData properties{};
-    properties.m_size = sizeof properties;
-    properties.m_gravityCentre.m_size = sizeof properties.m_gravityCentre;
-    properties.m_inertiaAxis.m_size = sizeof properties.m_inertiaAxis;
-    properties.m_accuracy = 0.99;
-    properties.m_useGeometry = 0;
+    QMXPhysicalPropertiesData properties = PhysicalPropertiesRequest();
     if (QuarixFunctions.QMXComputePhysicalProperties(item, nullptr, &properties) == QMX_SUCCESS)
-      KC_Set_User_Options(FormattedText("brep_properties = %f %f %f %f %f", properties.m_surface, properties.m_volume,
-                                        properties.m_gravityCentre.m_x, properties.m_gravityCentre.m_y,
-                                        properties.m_gravityCentre.m_z)
-                              .Text());
+      SetBrepPropertiesOption(properties);
   }
 }
 
