@@ -72,6 +72,48 @@ class Container : public ::testing::Test {
   }
   static void Release(QMXAsmProductOccurrenceData& data) { QMXAsmProductOccurrenceGet(nullptr, &data); }
 
+  // The annotated part's views as its sample makes them: cameras, planes, identifiers and the
+  // coordinate system of a linked item read as an entity reference.
+  static void ExpectAnnotatedViews(const QMXAsmPartDefinitionData& part) {
+    QMXMkpViewData view{};
+    view.m_size = sizeof view;
+    ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
+    EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
+    ASSERT_EQ(view.m_linkedItemCount, 2u);
+    QMXGraphSceneDisplayParametersData scene{};
+    scene.m_size = sizeof scene;
+    scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
+    ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
+    EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
+    QMXGraphCameraData camera{};
+    camera.m_size = sizeof camera;
+    camera.m_location.m_size = sizeof camera.m_location;
+    EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
+    camera.m_lookAt.m_size = sizeof camera.m_lookAt;
+    camera.m_up.m_size = sizeof camera.m_up;
+    ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
+    EXPECT_EQ(camera.m_location.m_y, -300.0);
+    EXPECT_EQ(camera.m_xFov, 0.5);
+    QMXMiscEntityReferenceData reference{};
+    reference.m_size = sizeof reference;
+    ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
+    EXPECT_NE(reference.m_coordinateSystem, nullptr);
+    QMXMiscEntityReferenceGet(nullptr, &reference);
+    QMXGraphCameraGet(nullptr, &camera);
+    QMXGraphSceneDisplayParametersGet(nullptr, &scene);
+    QMXMkpViewGet(nullptr, &view);
+
+    ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
+    EXPECT_EQ(view.m_isAnnotationView, 1);
+    QMXSurfPlaneData plane{};
+    plane.m_size = sizeof plane;
+    EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
+    QMXMkpViewGet(nullptr, &view);
+    ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
+    EXPECT_EQ(view.m_isDefaultView, 1);
+    QMXMkpViewGet(nullptr, &view);
+  }
+
   std::string path_;
 };
 
@@ -103,43 +145,7 @@ TEST_F(Container, AnnotatedPartRoundTripsWithItsMarkupsAndViews) {
   // an entity reference.
   ASSERT_EQ(part.m_viewCount, 4u);
 
-  QMXMkpViewData view{};
-  view.m_size = sizeof view;
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
-  EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
-  ASSERT_EQ(view.m_linkedItemCount, 2u);
-  QMXGraphSceneDisplayParametersData scene{};
-  scene.m_size = sizeof scene;
-  scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
-  ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
-  EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
-  QMXGraphCameraData camera{};
-  camera.m_size = sizeof camera;
-  camera.m_location.m_size = sizeof camera.m_location;
-  EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
-  camera.m_lookAt.m_size = sizeof camera.m_lookAt;
-  camera.m_up.m_size = sizeof camera.m_up;
-  ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
-  EXPECT_EQ(camera.m_location.m_y, -300.0);
-  EXPECT_EQ(camera.m_xFov, 0.5);
-  QMXMiscEntityReferenceData reference{};
-  reference.m_size = sizeof reference;
-  ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
-  EXPECT_NE(reference.m_coordinateSystem, nullptr);
-  QMXMiscEntityReferenceGet(nullptr, &reference);
-  QMXGraphCameraGet(nullptr, &camera);
-  QMXGraphSceneDisplayParametersGet(nullptr, &scene);
-  QMXMkpViewGet(nullptr, &view);
-
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
-  EXPECT_EQ(view.m_isAnnotationView, 1);
-  QMXSurfPlaneData plane{};
-  plane.m_size = sizeof plane;
-  EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
-  QMXMkpViewGet(nullptr, &view);
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
-  EXPECT_EQ(view.m_isDefaultView, 1);
-  QMXMkpViewGet(nullptr, &view);
+  ExpectAnnotatedViews(part);
 
   QMXMkpAnnotationSetData set{};
   set.m_size = sizeof set;
@@ -426,43 +432,7 @@ TEST_F(Container, ViewsRoundTripWithCamerasPlanesAndLinkedItems) {
   ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
   ASSERT_EQ(part.m_viewCount, 4u);
 
-  QMXMkpViewData view{};
-  view.m_size = sizeof view;
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[0], &view), QMX_SUCCESS);
-  EXPECT_EQ(NameOf(part.m_views[0]), "Front [A], B/C");
-  ASSERT_EQ(view.m_linkedItemCount, 2u);
-  QMXGraphSceneDisplayParametersData scene{};
-  scene.m_size = sizeof scene;
-  scene.m_rotationCentre.m_size = sizeof scene.m_rotationCentre;
-  ASSERT_EQ(QMXGraphSceneDisplayParametersGet(view.m_displayParameters, &scene), QMX_SUCCESS);
-  EXPECT_EQ(scene.m_clippingPlaneCount, 1u);
-  QMXGraphCameraData camera{};
-  camera.m_size = sizeof camera;
-  camera.m_location.m_size = sizeof camera.m_location;
-  EXPECT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_WRONG_SIZE) << "the look-at record is not sized";
-  camera.m_lookAt.m_size = sizeof camera.m_lookAt;
-  camera.m_up.m_size = sizeof camera.m_up;
-  ASSERT_EQ(QMXGraphCameraGet(scene.m_camera, &camera), QMX_SUCCESS);
-  EXPECT_EQ(camera.m_location.m_y, -300.0);
-  EXPECT_EQ(camera.m_xFov, 0.5);
-  QMXMiscEntityReferenceData reference{};
-  reference.m_size = sizeof reference;
-  ASSERT_EQ(QMXMiscEntityReferenceGet(view.m_linkedItems[0], &reference), QMX_SUCCESS);
-  EXPECT_NE(reference.m_coordinateSystem, nullptr);
-  QMXMiscEntityReferenceGet(nullptr, &reference);
-  QMXGraphCameraGet(nullptr, &camera);
-  QMXGraphSceneDisplayParametersGet(nullptr, &scene);
-  QMXMkpViewGet(nullptr, &view);
-
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[1], &view), QMX_SUCCESS);
-  EXPECT_EQ(view.m_isAnnotationView, 1);
-  QMXSurfPlaneData plane{};
-  plane.m_size = sizeof plane;
-  EXPECT_EQ(QMXSurfPlaneGet(view.m_annotationPlane, &plane), QMX_WRONG_SIZE);
-  QMXMkpViewGet(nullptr, &view);
-  ASSERT_EQ(QMXMkpViewGet(part.m_views[3], &view), QMX_SUCCESS);
-  EXPECT_EQ(view.m_isDefaultView, 1);
-  QMXMkpViewGet(nullptr, &view);
+  ExpectAnnotatedViews(part);
 
   QMXAsmPartDefinitionGet(nullptr, &part);
   Release(occurrence);
