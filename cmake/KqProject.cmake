@@ -20,9 +20,11 @@ function(kq_named_module target file_name)
 endfunction()
 
 # A GoogleTest executable whose tests are registered with ctest.
-#   kq_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...])
+#   kq_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [TEST_FILTER filter])
+# TEST_FILTER (a GoogleTest filter) leaves out of the plain registration the cases that are
+# registered elsewhere, such as those that run against a library variant.
 function(kq_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TEST_FILTER" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(_props LABELS "${T_LABELS}")
@@ -34,5 +36,20 @@ function(kq_gtest)
     endif()
     list(APPEND _props ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${_props})
+  set(_filter)
+  if(T_TEST_FILTER)
+    set(_filter TEST_FILTER "${T_TEST_FILTER}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES ${_filter} PROPERTIES ${_props})
+endfunction()
+
+# Registers the case `test` of the GoogleTest program `program` once more, run against the CAD
+# library variant `variant` found first on the search path. The case must run and pass: a
+# filter that selects nothing, or a case that skips, fails the entry.
+function(kq_gtest_variant_case program test variant)
+  add_test(NAME "${test}" COMMAND ${program} "--gtest_filter=${test}")
+  set_tests_properties("${test}" PROPERTIES LABELS plugin
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+    FAIL_REGULAR_EXPRESSION "FAILED;SKIPPED"
+    ENVIRONMENT "KQ_QMX_VARIANT=${variant};LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/qmx-variants/${variant}")
 endfunction()

@@ -171,11 +171,22 @@ class QuarixIndexObject {
   X(MkpAnnotationSet, 16)                                                                          \
   X(MkpLeader, 24)                                                                                 \
   X(MkpMarkup, 48)                                                                                 \
+  X(RiBrepModel, 16)                                                                               \
   X(RiRepresentationItem, 24)                                                                      \
   X(RootBase, 48)                                                                                  \
   X(Tess3DWire, 32)                                                                                \
   X(TessBase, 16)                                                                                  \
-  X(TessMarkup, 48)
+  X(TessMarkup, 48)                                                                                \
+  X(TopoBody, 16)                                                                                  \
+  X(TopoBrepData, 88, {16, 72}, {24, 32}, {56, 32})                                                \
+  X(TopoCoEdge, 32)                                                                                \
+  X(TopoConnex, 16)                                                                                \
+  X(TopoContext, 56)                                                                               \
+  X(TopoFace, 112, {24, 56}, {32, 24}, {56, 24})                                                   \
+  X(TopoLoop, 16)                                                                                  \
+  X(TopoMultipleVertex, 16)                                                                        \
+  X(TopoShell, 24)                                                                                 \
+  X(TopoUniqueVertex, 48, {16, 32})
 
 // Records fetched by index: X(Name, record size, none value) for the class Query::Name
 // holding QMX<Name>Data through QMXGlobalGet<Name>Data. Style indexes are stored in 16 bits,

@@ -6,36 +6,10 @@
 #include "BREP_Topology.h"
 #include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
+#include "PhysicalProperties.h"
 #include "ProgressRelay.h"
 #include "QuarixHolders.h"
 #include "VListFunctions.h"
-
-namespace Query {
-
-#define KQ_TOPOLOGY_HOLDER(Name, ...)                                                                   \
-  template <>                                                                                           \
-  struct QuarixRecordLayout<QMX##Name##Data> {                                                          \
-    static constexpr NestedSizeWords kNested{__VA_ARGS__};                                              \
-  };                                                                                                    \
-  class Name : public QuarixPointerObject<void, QMX##Name##Data> {                                      \
-   public:                                                                                              \
-    explicit Name(const void* entity) : QuarixPointerObject(entity, QuarixFunctions.QMX##Name##Get) {}  \
-  };
-
-KQ_TOPOLOGY_HOLDER(RiBrepModel)
-KQ_TOPOLOGY_HOLDER(TopoBody)
-KQ_TOPOLOGY_HOLDER(TopoContext)
-KQ_TOPOLOGY_HOLDER(TopoBrepData, {16, 72}, {24, 32}, {56, 32})
-KQ_TOPOLOGY_HOLDER(TopoConnex)
-KQ_TOPOLOGY_HOLDER(TopoShell)
-KQ_TOPOLOGY_HOLDER(TopoFace, {24, 56}, {32, 24}, {56, 24})
-KQ_TOPOLOGY_HOLDER(TopoLoop)
-KQ_TOPOLOGY_HOLDER(TopoCoEdge)
-KQ_TOPOLOGY_HOLDER(TopoMultipleVertex)
-KQ_TOPOLOGY_HOLDER(TopoUniqueVertex, {16, 32})
-#undef KQ_TOPOLOGY_HOLDER
-
-}  // namespace Query
 
 namespace {
 
@@ -107,17 +81,9 @@ void KFolvoQuarixImporter::CaptureBrepModel(const QMXRiRepresentationItem* item)
   }
 
   if (m_computeBrepProperties) {
-    QMXPhysicalPropertiesData properties{};
-    properties.m_size = sizeof properties;
-    properties.m_gravityCentre.m_size = sizeof properties.m_gravityCentre;
-    properties.m_inertiaAxis.m_size = sizeof properties.m_inertiaAxis;
-    properties.m_accuracy = 0.99;
-    properties.m_useGeometry = 0;
+    QMXPhysicalPropertiesData properties = PhysicalPropertiesRequest();
     if (QuarixFunctions.QMXComputePhysicalProperties(item, nullptr, &properties) == QMX_SUCCESS)
-      KC_Set_User_Options(FormattedText("brep_properties = %f %f %f %f %f", properties.m_surface, properties.m_volume,
-                                        properties.m_gravityCentre.m_x, properties.m_gravityCentre.m_y,
-                                        properties.m_gravityCentre.m_z)
-                              .Text());
+      SetBrepPropertiesOption(properties);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "BREP_Topology.h"
 #include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
+#include "PhysicalProperties.h"
 #include "KUserOptions.h"
 #include "ModelTreeWalk.h"
 #include "QuarixBinding.h"
@@ -176,18 +177,9 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
   SetRootBaseNameUserData(reinterpret_cast<const QMXEntity*>(modelFile));
 
   if (m_computeBrepProperties) {
-    QMXPhysicalPropertiesData properties{};
-    properties.m_size = sizeof properties;
-    properties.m_gravityCentre.m_size = sizeof properties.m_gravityCentre;
-    properties.m_inertiaAxis.m_size = sizeof properties.m_inertiaAxis;
-    properties.m_accuracy = 0.99;
-    properties.m_useGeometry = 0;
-    if (QuarixFunctions.QMXComputeModelFilePhysicalProperties(modelFile, &properties) == 0) {
-      KC_Set_User_Options(FormattedText("brep_properties = %f %f %f %f %f", properties.m_surface, properties.m_volume,
-                                        properties.m_gravityCentre.m_x, properties.m_gravityCentre.m_y,
-                                        properties.m_gravityCentre.m_z)
-                              .Text());
-    }
+    QMXPhysicalPropertiesData properties = PhysicalPropertiesRequest();
+    if (QuarixFunctions.QMXComputeModelFilePhysicalProperties(modelFile, &properties) == 0)
+      SetBrepPropertiesOption(properties);
   }
 
   QMXMiscCascadedAttributes* rootAttributes = nullptr;

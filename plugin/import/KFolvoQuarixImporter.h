@@ -199,8 +199,31 @@ class KFolvoQuarixImporter {
   KKey DefaultDisplayStyle();
   KKey HideAllStyle();
 
-  // ---- steps of later groups; they do nothing yet (PendingSteps.cpp) ----
+  // ---- 2D drawings (DrawingImport.cpp, DrawingEntities.cpp) ----
+  // One drawing model in the open part segment; its sheets go under the target's
+  // "model_include" and are included under a condition.
   void ImportDrawingModel(const QMXDrawingModel* model, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingSheet(const QMXDrawingSheet* sheet, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
+  // Colour of the open sheet segment.
+  void ApplySheetStyle(const QMXDrawingSheetData& sheet, const QMXMiscCascadedAttributesData& attributes);
+  // Basic and operator blocks, recursively; other types nothing.
+  void ImportDrawingBlock(const QMXEntity* block, QMXMiscCascadedAttributes* parentAttributes);
+  void ApplyBlockCoordinateSystem(const QMXEntity* block);
+  void ImportDrawingMarkup(const QMXEntity* markup, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingView(const QMXDrawingView* view, std::uint32_t index, QMXMiscCascadedAttributes* parentAttributes);
+  // The view's "clip_frame" segment, or -1 without a usable clip frame.
+  KKey ImportDrawingClipFrame(const QMXDrawingClipFrame* frame);
+  // Closes the sheet, makes its layer and includes it (the destructor of the sheet context).
+  void FinishDrawingSheet(struct DrawingSheetContext& context);
+  KKey CreateSheetMarkupLayer(struct DrawingSheetContext& context);
+  void SetSheetCameraOptions(struct DrawingSheetContext& context, KKey layer);
+  // One entity of a block (curves, filled areas, pictures, vertices).
+  void ImportDrawingEntity(const QMXEntity* entity, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingCurve(const QMXEntity* curve, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingFilledArea(const QMXEntity* area);
+  void ImportDrawingPicture(const QMXEntity* picture);
+  void ImportDrawingVertices(const QMXEntity* vertices, QMXMiscCascadedAttributes* parentAttributes);
+  void ImportDrawingRichText(const QMXEntity* markup);
 
   // An item translation recorded in single precision, for the re-centring after the walk.
   struct TranslatedItem {

@@ -7,6 +7,7 @@
 
 #include "KFolvoQuarixImporter.h"
 #include "QuarixBinding.h"
+#include "QuarixHolders.h"
 #include "../frame/QuarixOptions.h"  // the caller's tessellation record
 #include "UnicodeText.h"
 
@@ -66,19 +67,7 @@ std::vector<const char*> NamesOf(const VArray<char*>& names) {
 }
 
 // One occurrence record, released once when it goes.
-struct OccurrenceRecord {
-  explicit OccurrenceRecord(const QMXAsmProductOccurrence* occurrence) {
-    m_record.m_size = sizeof m_record;
-    m_valid = occurrence != nullptr && QuarixFunctions.QMXAsmProductOccurrenceGet(occurrence, &m_record) == 0;
-  }
-  ~OccurrenceRecord() {
-    if (m_valid) QuarixFunctions.QMXAsmProductOccurrenceGet(nullptr, &m_record);
-  }
-  OccurrenceRecord(const OccurrenceRecord&) = delete;
-  OccurrenceRecord& operator=(const OccurrenceRecord&) = delete;
-  QMXAsmProductOccurrenceData m_record{};
-  bool m_valid = false;
-};
+using OccurrenceRecord = Query::AsmProductOccurrence;
 
 }  // namespace
 
@@ -143,20 +132,9 @@ void SetLoadParameterDefaults(QuarixLoadParameters& p) {
 }
 
 void SetTessellationParameters(QMXRWParamsTessellationData& t, const KTessellationSettings* settings) {
-  if (settings == nullptr) {
-    // Value4 has no default of its own: 0, like the settings' own constructor.
-    t.m_level = 2;
-    t.m_value1 = 2000.0;
-    t.m_value2 = 40.0;
-    t.m_value3 = 30.0;
-    t.m_value4 = 0.0;
-    t.m_flag1 = 1;
-    t.m_flag2 = t.m_flag3 = t.m_flag4 = t.m_flag5 = 0;
-    t.m_value5 = 0.0;
-    t.m_value6 = 0.0;
-    return;
-  }
-  const KTessellationSettings& s = *settings;
+  // Without settings of the caller's, the settings' own defaults.
+  static const KTessellationSettings defaults;
+  const KTessellationSettings& s = settings != nullptr ? *settings : defaults;
   t.m_level = s.Level;
   t.m_value1 = s.Value1;
   t.m_value2 = s.Value2;

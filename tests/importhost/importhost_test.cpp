@@ -15,6 +15,7 @@
 #include "ImportAddIn.h"
 #include "ViewerOpen.h"
 #include "ViewerOpenControl.h"
+#include "ZStringTesting.h"
 #include "ZelmoImport.h"
 #include "ole_control.h"
 #include "viewer_fixture.h"
@@ -219,6 +220,33 @@ TEST_F(OpenTest, OpensOnlyWhatAnImporterTranslatedAndTheViewerTook) {
     EXPECT_EQ(calls[0].fifth, 0);
     EXPECT_EQ(calls[0].sixth, 0);
   }
+}
+
+// The viewer calls Open through its binary interface: a string allocation that fails anywhere
+// on the way is swallowed there, and what was taken is given back.
+TEST_F(OpenTest, FailedAllocationsStayInsideOpen) {
+  ImportAddIn* addIn = Init();
+  ASSERT_NE(addIn, nullptr);
+  ASSERT_GT(addIn->ExtensionCount(), 0u);
+  const std::string path = Path("model.abc");
+  bool reachedTheEnd = false;
+  for (int allowed = 0; allowed < 500 && !reachedTheEnd; ++allowed) {
+    SCOPED_TRACE(allowed);
+    ViewerOpenStandInReset();
+    ViewerOpenStandInSetAvailable(true, true);
+    ViewerOpenStandInSetResult(S_OK);
+    const long liveStrings = OleStandInLiveStrings();
+    ZString file(path.c_str());
+    ZString argument;
+    bool flag = true;
+    ZStringTestFailAllocationAfter(allowed);
+    EXPECT_NO_THROW(EXPECT_FALSE(addIn->ExtensionAt(0)->Open(std::move(file), std::move(argument), nullptr, &flag)));
+    reachedTheEnd = ZStringTestFailAllocationAfter(-1);
+    EXPECT_EQ(OleStandInLiveStrings(), liveStrings);
+    EXPECT_EQ(ViewerOpenStandInOutstandingReferences(), 0);
+    if (reachedTheEnd) EXPECT_FALSE(flag) << "with every allocation granted the file opens";
+  }
+  EXPECT_TRUE(reachedTheEnd);
 }
 
 // A module path cut at the buffer's end would name a different folder: here the parent of the

@@ -7,18 +7,20 @@
 // three-level assembly with shared prototypes and tessellated bodies; "annotated"
 // (samples/annotated.prc) a part with B-rep faces and PMI markups; "styled"
 // (samples/styled.prc) parts with colours, a transparent material, a hidden part and a PNG
-// texture.
+// texture; "drawing"
+// (samples/drawing.prc) a 2D drawing with sheets, blocks and a clipped view.
 #include <cstdio>
 #include <cstring>
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleAnnotations.h"
+#include "SampleDrawing.h"
 #include "SampleModel.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated|styled]\n");
+    std::fprintf(stderr, "Usage: make_samples OUTPUT [assembly|annotated|styled|drawing]\n");
     return 2;
   }
   const char* which = argc == 3 ? argv[2] : "assembly";
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(which, "assembly") == 0) make = samples::MakeAssembly;
   if (std::strcmp(which, "annotated") == 0) make = samples::MakeAnnotatedModel;
   if (std::strcmp(which, "styled") == 0) make = samples::MakeStyled;
+  if (std::strcmp(which, "drawing") == 0) make = [] { return samples::MakeDrawingModelFile(); };
   if (make == nullptr) {
     std::fprintf(stderr, "make_samples: unknown model %s\n", which);
     return 2;

@@ -161,13 +161,9 @@ QMX_SIZED_RECORD(QMXCrvOnSurfData, 216);
 QMX_SIZED_RECORD(QMXCrvParabolaData, 216);
 QMX_SIZED_RECORD(QMXCrvPolyLineData, 216);
 QMX_SIZED_RECORD(QMXCrvTransformData, 216);
-QMX_SIZED_RECORD(QMXDrawingBlockBasicData, 48);
-QMX_SIZED_RECORD(QMXDrawingBlockOperatorData, 64);
-QMX_SIZED_RECORD(QMXDrawingClipFrameData, 80);          // 16: 56; 24: 24; 48: 24
 QMX_SIZED_RECORD(QMXDrawingCurveData, 48);              // 16: 24
 QMX_SIZED_RECORD(QMXDrawingFilledAreaData, 32);
 QMX_SIZED_RECORD(QMXDrawingPictureData, 56);            // 8: 24; 32: 24
-QMX_SIZED_RECORD(QMXDrawingSheetFormatData, 40);        // 16: 24
 QMX_SIZED_RECORD(QMXDrawingVerticesData, 16);
 QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
 QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);

@@ -269,4 +269,65 @@ QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_angle) == 72, "angle");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_firstBlock) == 96, "first block");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blockCount) == 104, "block count");
 QMX_STATIC_ASSERT(offsetof(struct QMXDrawingViewData, m_blocks) == 112, "blocks");
+
+struct QMXDrawingSheetFormatData {
+  uint16_t m_size;                        // 0: 40
+  uint8_t m_reserved0[14];                // 2
+  QMXDrawingPointData m_formatSize;       // 16: 24 (width at 24, height at 32)
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingSheetFormatData) == 40, "sheet format record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingSheetFormatData, m_formatSize.m_x) == 24, "format width");
+
+struct QMXDrawingClipFrameData {
+  uint16_t m_size;                        // 0: 80
+  uint16_t m_styleIndex;                  // 2
+  uint8_t m_drawFrame;                    // 4
+  uint8_t m_active;                       // 5
+  uint8_t m_reserved0[2];                 // 6
+  int32_t m_outlineKind;                  // 8: 1 rectangle, 2 curve
+  uint8_t m_reserved1[4];                 // 12
+  uint16_t m_boxSize;                     // 16: 56
+  uint8_t m_reserved2[6];                 // 18
+  QMXDrawingPointData m_corner1;          // 24 (x at 32, y at 40)
+  QMXDrawingPointData m_corner2;          // 48 (x at 56, y at 64)
+  QMXEntity* m_outlineCurve;              // 72
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingClipFrameData) == 80, "clip frame record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingClipFrameData, m_outlineKind) == 8, "outline kind");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingClipFrameData, m_corner1.m_x) == 32, "corner 1");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingClipFrameData, m_corner2.m_y) == 64, "corner 2");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingClipFrameData, m_outlineCurve) == 72, "outline curve");
+
+struct QMXDrawingBlockBasicData {
+  uint16_t m_size;                        // 0: 48
+  uint8_t m_reserved0[2];                 // 2
+  uint32_t m_entityCount;                 // 4
+  QMXEntity** m_entities;                 // 8
+  uint32_t m_markupCount;                 // 16
+  uint8_t m_reserved1[4];                 // 20
+  QMXEntity** m_markups;                  // 24
+  uint32_t m_blockCount;                  // 32
+  uint8_t m_reserved2[4];                 // 36
+  QMXEntity** m_blocks;                   // 40
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingBlockBasicData) == 48, "basic block record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingBlockBasicData, m_markups) == 24, "basic block markups");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingBlockBasicData, m_blocks) == 40, "basic block blocks");
+
+struct QMXDrawingBlockOperatorData {
+  uint16_t m_size;                        // 0: 64
+  uint8_t m_reserved0[14];                // 2
+  uint32_t m_entityCount;                 // 16
+  uint8_t m_reserved1[4];                 // 20
+  QMXEntity** m_entities;                 // 24
+  uint32_t m_markupCount;                 // 32
+  uint8_t m_reserved2[4];                 // 36
+  QMXEntity** m_markups;                  // 40
+  uint32_t m_blockCount;                  // 48
+  uint8_t m_reserved3[4];                 // 52
+  QMXEntity** m_blocks;                   // 56
+};
+QMX_STATIC_ASSERT(sizeof(struct QMXDrawingBlockOperatorData) == 64, "operator block record");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingBlockOperatorData, m_entities) == 24, "operator block entities");
+QMX_STATIC_ASSERT(offsetof(struct QMXDrawingBlockOperatorData, m_blocks) == 56, "operator block blocks");
 #include "QMXRecordsAttributes.h"

@@ -27,6 +27,7 @@ QMXStatus checkArray(T* const* array, uint32_t count) {
 }
 struct CheckVisitor {
   QMXStatus m_status = QMX_SUCCESS;
+  void unsupported() {}
   template <class T>
   void entity(T*& handle) {
     if (m_status == QMX_SUCCESS) m_status = checkHandle(handle);

@@ -155,6 +155,7 @@ struct HandleVisitor {
   void array(T*&, C) {}
   template <class T>
   void text(T*&) {}
+  void unsupported() {}
   template <class T, class C, class F>
   void records(T*& array, C count, F nested) {
     for (C i = 0; array != nullptr && i < count; ++i) nested(*this, array[i]);
@@ -164,6 +165,8 @@ struct HandleVisitor {
 // Writes each field's payload and zeroes the pointer in the copy that is written.
 struct WriteVisitor {
   ContainerWriter& m_writer;
+  // A record whose pointers the container cannot follow is not written.
+  void unsupported() { m_writer.fail(); }
   template <class T>
   void entity(T*& handle) {
     m_writer.putIndex(handle);
@@ -207,6 +210,8 @@ struct WriteVisitor {
 struct ReadVisitor {
   ContainerReader& m_reader;
   Buffers& m_buffers;
+  // Nor is it read: its bytes would hand the reader pointers from the file.
+  void unsupported() { m_reader.fail(); }
   template <class T>
   void entity(T*& handle) {
     handle = static_cast<T*>(const_cast<void*>(m_reader.handle()));

@@ -105,6 +105,32 @@ void holderFields(V& v, QMXDrawingViewData& r) {
   v.entity(r.m_firstBlock);
   v.entities(r.m_blocks, r.m_blockCount);
 }
+template <class V>
+void holderFields(V& v, QMXDrawingClipFrameData& r) {
+  v.entity(r.m_outlineCurve);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingBlockBasicData& r) {
+  v.entities(r.m_entities, r.m_entityCount);
+  v.entities(r.m_markups, r.m_markupCount);
+  v.entities(r.m_blocks, r.m_blockCount);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingBlockOperatorData& r) {
+  v.entities(r.m_entities, r.m_entityCount);
+  v.entities(r.m_markups, r.m_markupCount);
+  v.entities(r.m_blocks, r.m_blockCount);
+}
+// Records with arrays that have no named layout yet: the container refuses them rather than
+// store their pointers (a file must never supply a pointer).
+template <class V>
+void holderFields(V& v, QMXDrawingVerticesData&) {
+  v.unsupported();
+}
+template <class V>
+void holderFields(V& v, QMXDrawingFilledAreaData&) {
+  v.unsupported();
+}
 }  // namespace qmx
 
 #define QMX_HOLDER_ENTITY_TRAITS(Name, type, ...)                               \

@@ -143,6 +143,7 @@ struct RecordTraits;  // specialised per record type
 struct CopyVisitor {
   Buffers& m_buffers;
   QMXStatus m_status = QMX_SUCCESS;
+  void unsupported() {}
 
   template <class T>
   void entity(T*&) {}

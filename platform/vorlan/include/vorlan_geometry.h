@@ -43,6 +43,13 @@ KC_API void KC_DSet_Modelling_Matrix(const double matrix[16]);
 KC_API void KC_Append_Modelling_Matrix(const float matrix[16]);
 KC_API void KC_DAppend_Modelling_Matrix(const double matrix[16]);
 KC_API void KC_Scale_Object(double x, double y, double z);
+// Rotation about x, then y, then z, in degrees.
+KC_API void KC_Rotate_Object(double x, double y, double z);
+// A polygonal clip region of the open segment (the options name its space and type).
+KC_API void KC_Set_Polygonal_Clip_Region(int count, const float* points, const char* options);
+// A clip region of several loops (point counts, then all points one loop after the other).
+KC_API void KC_Set_Complex_Clip_Region(int loops, const int* counts, const float* points, const char* options);
+KC_API void KC_Set_Line_Weight(double weight);
 KC_API void KC_DScale_Object(double x, double y, double z);
 KC_API void KC_DTranslate_Object(double x, double y, double z);
 

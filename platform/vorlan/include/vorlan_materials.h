@@ -9,6 +9,10 @@
 #include "vorlan_base.h"
 
 KC_API void KC_Set_Color(const char* list);
+// One channel of a geometry type: an RGB value (may be null) and/or a texture name (may be
+// null or empty); the options are kept with it.
+KC_API void KC_Set_Explicit_Color(const char* type, const char* channel, const float* rgb, const char* texture,
+                                  const char* options);
 // `space` must be "rgb"; sets the diffuse channel of the target.
 // The segment's colour map: count RGB triples (space "rgb").
 KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values);

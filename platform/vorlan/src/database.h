@@ -61,6 +61,8 @@ struct Segment : Item {
     OptionList textFont;
     std::optional<std::string> textAlignment;
     std::optional<std::array<float, 3>> textPath;
+    std::optional<std::string> clipRegion;  // points and options as dumped
+    std::optional<double> lineWeight;
     // PMI graphics and texts of a markup segment (pmi.cpp).
     std::optional<pmi::Content> pmi;
     std::vector<std::array<float, 3>> colorMap;  // RGB entries; empty when none is set

@@ -77,6 +77,8 @@ void Segment::Dump(const Database& db, std::string& out, int depth) const {
         }
         Line(out, inner, text);
     }
+    if (clipRegion) Line(out, inner, "clip region " + *clipRegion);
+    if (lineWeight) Line(out, inner, "line weight " + std::to_string(*lineWeight));
     DumpMaterials(*this, out, inner);
     DumpTextAttributes(*this, out, inner);
     ListLines(out, inner, "user option", userOptions);

@@ -332,6 +332,59 @@ KC_API void KC_DAppend_Modelling_Matrix(const double matrix[16]) {
 }
 KC_API void KC_Scale_Object(double x, double y, double z) { Append(Scale(x, y, z), false, "KC_Scale_Object"); }
 KC_API void KC_DScale_Object(double x, double y, double z) { Append(Scale(x, y, z), true, "KC_DScale_Object"); }
+KC_API void KC_Rotate_Object(double x, double y, double z) {
+    const double toRadians = 3.14159265358979323846 / 180.0;
+    DMatrix total = kIdentity;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double angle = (axis == 0 ? x : axis == 1 ? y : z) * toRadians;
+        if (angle == 0.0) continue;
+        const double c = std::cos(angle), s = std::sin(angle);
+        DMatrix m = kIdentity;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;  // the plane that turns
+        m[a * 4 + a] = c;
+        m[a * 4 + b] = s;
+        m[b * 4 + a] = -s;
+        m[b * 4 + b] = c;
+        total = Multiply(total, m);
+    }
+    Append(total, false, "KC_Rotate_Object");
+}
+KC_API void KC_Set_Polygonal_Clip_Region(int count, const float* points, const char* options) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Polygonal_Clip_Region");
+    if (!s) return;
+    if (count < 3 || !points) {
+        db.Error("KC_Set_Polygonal_Clip_Region: fewer than three points");
+        return;
+    }
+    std::string text = std::to_string(count) + " points";
+    for (int i = 0; i < count; ++i)
+        text += " (" + vorlan::Number(points[3 * i]) + " " + vorlan::Number(points[3 * i + 1]) + " " +
+                vorlan::Number(points[3 * i + 2]) + ")";
+    s->clipRegion = text + " \"" + std::string(options ? options : "") + "\"";
+}
+KC_API void KC_Set_Complex_Clip_Region(int loops, const int* counts, const float* points, const char* options) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Complex_Clip_Region");
+    if (!s) return;
+    if (loops < 0 || (loops > 0 && (!counts || !points))) {
+        db.Error("KC_Set_Complex_Clip_Region: bad loops");
+        return;
+    }
+    std::string text = std::to_string(loops) + " loops";
+    size_t at = 0;
+    for (int l = 0; l < loops; ++l) {
+        text += " [";
+        for (int i = 0; i < counts[l]; ++i, at += 3)
+            text += (i ? " (" : "(") + vorlan::Number(points[at]) + " " + vorlan::Number(points[at + 1]) + " " +
+                    vorlan::Number(points[at + 2]) + ")";
+        text += "]";
+    }
+    s->clipRegion = text + " \"" + std::string(options ? options : "") + "\"";
+}
+KC_API void KC_Set_Line_Weight(double weight) {
+    if (Segment* s = Database::Get().OpenSegment("KC_Set_Line_Weight")) s->lineWeight = weight;
+}
 KC_API void KC_Translate_Object(double x, double y, double z) {
     DMatrix m = kIdentity;
     m[12] = x;

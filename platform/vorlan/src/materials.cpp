@@ -119,6 +119,22 @@ KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a,
                    " g=" + vorlan::Number(b) + " b=" + vorlan::Number(c) + ")");
 }
 
+KC_API void KC_Set_Explicit_Color(const char* type, const char* channel, const float* rgb, const char* texture,
+                                  const char* options) {
+    Database& db = Database::Get();
+    Segment* s = db.OpenSegment("KC_Set_Explicit_Color");
+    if (!s) return;
+    std::string value;
+    if (rgb) value = "(r=" + vorlan::Number(rgb[0]) + " g=" + vorlan::Number(rgb[1]) + " b=" + vorlan::Number(rgb[2]) + ")";
+    if (texture && *texture) value += (value.empty() ? "" : " ") + std::string(texture);
+    if (options && *options) value += " [" + std::string(options) + "]";
+    if (value.empty()) {
+        db.Error("KC_Set_Explicit_Color: neither a colour nor a texture");
+        return;
+    }
+    s->color.Merge(std::string(vorlan::Trim(type ? type : "")) + " " + std::string(vorlan::Trim(channel ? channel : "")) + " = " + value);
+}
+
 KC_API void KC_Show_Color(char* list) {
     Segment* s = Database::Get().OpenSegment("KC_Show_Color");
     vorlan::CopyOut(s ? s->color.Text() : std::string(), list);

@@ -12,6 +12,7 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleAnnotations.h"
+#include "SampleDrawing.h"
 #include "SampleModel.h"
 
 namespace {
@@ -325,6 +326,20 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
   EXPECT_EQ(QMXStandInSaveModelFile(model, "/nonexistent-folder/x.prc"), QMX_BAD_ENTITY);
   QMXAsmModelFile* whole = samples::MakeModelFile({}, 1.0, nullptr);
   EXPECT_EQ(QMXStandInSaveModelFile(whole, "/nonexistent-folder/x.prc"), QMX_FILE_ERROR);
+}
+
+// Drawing vertices and filled areas hold arrays that the container cannot follow yet: a model
+// that has them is not saved (their pointers would go into the file), while the drawing
+// without them is.
+TEST_F(Container, DrawingRecordsWithUnfollowedArraysAreRefused) {
+  QMXAsmModelFile* refused = samples::MakeDrawingModelFile(true);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(QMXStandInSaveModelFile(refused, path_.c_str()), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileDelete(refused), QMX_SUCCESS);
+  QMXAsmModelFile* saved = samples::MakeDrawingModelFile();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(QMXStandInSaveModelFile(saved, path_.c_str()), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileDelete(saved), QMX_SUCCESS);
 }
 
 }  // namespace

@@ -222,12 +222,32 @@ TEST_F(QmxLibrary, ItemsReportTheirKindAndCarryAnItemRecord) {
     QMXTypeCode type = QMX_TYPE_UNKNOWN;
     EXPECT_EQ(QMXEntityGetType(c.item, &type), QMX_SUCCESS);
     EXPECT_EQ(type, c.type);
+    // The item record keeps what was set on it and is the library's until released.
+    QMXTess3DData tessData{};
+    tessData.m_size = sizeof tessData;
+    QMXTess3D* tessellation = nullptr;
+    ASSERT_EQ(QMXTess3DCreate(&tessData, &tessellation), QMX_SUCCESS);
+    QMXRiRepresentationItemData set{};
+    set.m_size = sizeof set;
+    set.m_tessellation = tessellation;
+    ASSERT_EQ(QMXRiRepresentationItemSet(c.item, &set), QMX_SUCCESS);
     QMXRiRepresentationItemData record{};
     record.m_size = sizeof record;
     EXPECT_EQ(QMXRiRepresentationItemGet(c.item, &record), QMX_SUCCESS);
+    EXPECT_EQ(record.m_tessellation, static_cast<void*>(tessellation));
+    EXPECT_EQ(record.m_coordinateSystem, nullptr);
+    EXPECT_EQ(QMXStandInLiveGets(), 1u);
     QMXRiRepresentationItemGet(nullptr, &record);
+    EXPECT_EQ(QMXStandInLiveGets(), 0u);
     EXPECT_EQ(QMXEntityDelete(c.item), QMX_SUCCESS);
   }
+  // Only items answer the item record.
+  QMXAsmModelFile* model = createModel(1.0);
+  QMXRiRepresentationItemData record{};
+  record.m_size = sizeof record;
+  EXPECT_EQ(QMXRiRepresentationItemGet(model, &record), QMX_BAD_ENTITY);
+  EXPECT_EQ(QMXStandInLiveGets(), 0u);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
   EXPECT_EQ(QMX_TYPE_RI_POLY_WIRE, 238);
 }
 

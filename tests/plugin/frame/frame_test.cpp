@@ -1,5 +1,5 @@
-// The handler's entry algorithms, driven directly. The import cannot read model files yet, so
-// every request that passes the checks ends as a failed import after a successful start-up.
+// The handler's entry algorithms, driven directly: the checks made before anything starts, and
+// what a request that fails after a successful start-up reports and leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +19,7 @@ class Entry : public ::testing::Test {
     target_ = KC_Open_Segment("/target");
     KC_Close_Segment();
   }
+  void TearDown() override { EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released"; }
 
   std::vector<KIOEvent::Kind> InputKinds() const {
     std::vector<KIOEvent::Kind> kinds;

@@ -253,6 +253,66 @@ TEST_F(Recentre, ReadBackTranslationsThatConflictStartAgain) {
   EXPECT_EQ(importer.m_extractedTranslation[0], 0.0);
 }
 
+// The target holds a line from -1 to 1 (radius 1) or a single marker (radius 0).
+static void FillTarget(KKey target, bool extent) {
+  KC_Open_Segment_By_Key(target);
+  if (extent) {
+    const float line[6] = {-1, 0, 0, 1, 0, 0};
+    KC_Insert_Polyline(2, line);
+  } else {
+    KC_Insert_Marker(0, 0, 0);
+  }
+  KC_Close_Segment();
+}
+
+TEST_F(Recentre, FarItemsMoveByMagnitudeAndShareOneTranslation) {
+  struct {
+    const char* name;
+    double first[3];
+    double second[3];
+    bool extent;
+    bool moves;
+  } cases[] = {{"positive", {1e9, 0, 0}, {2e9, 0, 0}, true, true},
+               {"negative", {0, -1e9, 0}, {0, 0, -2e9}, true, true},
+               {"near", {100, -100, 0}, {0, 0, 100}, true, false},
+               {"radius 0", {1e9, 0, 0}, {-1e9, 0, 0}, false, false}};
+  for (const auto& c : cases) {
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Open_Segment("/target");
+    KC_Close_Segment();
+    KFolvoQuarixImporter importer(nullptr);
+    importer.m_targetKey = target_;
+    const KKey first = AddItem(importer, c.first[0], c.first[1], c.first[2]);
+    const KKey second = AddItem(importer, c.second[0], c.second[1], c.second[2]);
+    FillTarget(target_, c.extent);
+    importer.RecentreLargeCoordinates();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "\"extracted translation\" = \"(%f, %f, %f)\"", c.first[0], c.first[1], c.first[2]);
+    for (KKey item : {first, second}) {
+      const std::string tree = Tree(item);
+      EXPECT_EQ(tree.find(expected) != std::string::npos, c.moves) << c.name << "\n" << tree;
+      EXPECT_EQ(tree.find("extracted") != std::string::npos, c.moves) << c.name << "\n" << tree;
+    }
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(importer.m_extractedTranslation[i], c.moves ? c.first[i] : 0.0) << c.name;
+  }
+}
+
+TEST_F(Recentre, TranslationReadBackFromAnEarlierImport) {
+  KC_Open_Segment("/previous/a");
+  KC_Set_User_Options("extracted translation = (5000000.000000, 0.000000, 0.000000)");
+  KC_Close_Segment();
+  KFolvoQuarixImporter importer(nullptr);
+  importer.m_previousImportKey = KC_Create_Segment("/previous");
+  importer.m_targetKey = target_;
+  const KKey item = AddItem(importer, 9e9, 0, 0);
+  FillTarget(item, true);
+  importer.RecentreLargeCoordinates();
+  EXPECT_NE(Tree(item).find("\"extracted translation\" = \"(5000000.000000, 0.000000, 0.000000)\""), std::string::npos)
+      << Tree(item);
+  EXPECT_EQ(importer.m_extractedTranslation[0], 5e6);
+}
+
 TEST_F(Driver, StartUpFailureTouchesNothing) {
   // The variant runs of the binding tests cover 2 and 8 at start-up; here the options stay as
   // they were when the library cannot be bound.

@@ -309,4 +309,32 @@ TEST_F(GeometryTest, StlMatchesGoldenTree) {
   ExpectGolden("geometry_stl.txt");
 }
 
+TEST_F(GeometryTest, AllZeroNormalsGiveAShellWithoutNormals) {
+  const std::vector<double> points = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  const std::vector<uint32_t> stream = {0, 0, 0, 3, 0, 6};
+  struct {
+    std::vector<double> normals;
+    bool expected;
+  } cases[] = {{{0, 0, 0}, false}, {{0, 0, 2}, true}};
+  for (const auto& c : cases) {
+    const std::string tree = ImportItem(Body(Tessellation(points, c.normals, stream, {}, {{0, {1}, 0, {}}})));
+    ASSERT_NE(tree.find("vertex "), std::string::npos) << tree;
+    EXPECT_EQ(tree.find(" normal ") != std::string::npos, c.expected) << tree;
+  }
+}
+
+TEST_F(GeometryTest, FaceShellsMergeOnlyWithConnectFacesOff) {
+  for (bool connect : {false, true}) {
+    vorlan::testing::ClearCallLog();
+    KFolvoQuarixImporter importer(nullptr);
+    importer.m_connectFaces = connect;
+    ImportItem(Body(TwoFaceTessellation()), importer);
+    size_t merges = 0;
+    for (const auto& call : vorlan::testing::CallLog())
+      if (call.function == "KC_Optimize_Segment_Tree" && call.text.find("merge shells = on") != std::string::npos)
+        ++merges;
+    EXPECT_EQ(merges, connect ? 0u : 1u) << "connect faces " << connect;
+  }
+}
+
 }  // namespace

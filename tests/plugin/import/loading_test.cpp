@@ -74,29 +74,39 @@ TEST_F(Loading, DefaultParametersReachTheLibrary) {
   options.m_importerDeletesModelFile = true;
   ASSERT_EQ(RunImport(path_, &options), KFileIOResult::Success);
   const QMXRWParamsLoadData p = LastParameters();
+  // Every byte the defaults set; all others are 0 but the two pointers (application name and
+  // configuration names), which are compared by what they point to.
   struct Word {
     size_t offset;
     int width;  // 1, 2, 4 bytes or 8 for a double
     double value;
   };
-  const Word words[] = {{0, 2, 704},   {8, 2, 80},      {10, 1, 1},   {14, 1, 1},   {15, 1, 1},  {17, 1, 1},
-                        {20, 4, 0},    {24, 4, 1},      {28, 4, 26},  {72, 1, 1},   {80, 8, 24690.0},
-                        {88, 2, 80},   {168, 2, 72},    {172, 4, 2},  {176, 8, 2000.0}, {184, 8, 40.0},
-                        {192, 8, 30.0}, {208, 1, 1},    {209, 1, 0},  {216, 8, 0.0}, {225, 1, 0}, {226, 1, 0},
-                        {227, 1, 0},   {232, 8, 0.0},   {240, 2, 32}, {242, 1, 1},  {272, 2, 16}, {274, 1, 0},
-                        {276, 4, 0},   {288, 2, 384},   {440, 2, 136}, {448, 8, 0.5}, {480, 8, 0.1},
-                        {544, 8, 0.5}, {568, 8, 0.1},   {609, 1, 1},  {628, 4, 6},  {640, 1, 0}, {652, 4, 3},
-                        {672, 2, 32}};
+  std::vector<Word> words = {
+      {0, 2, 704},      {8, 2, 80},     {10, 1, 1},    {11, 1, 1},    {12, 1, 1},    {13, 1, 1},   {14, 1, 1},
+      {15, 1, 1},       {17, 1, 1},     {20, 4, 0},    {24, 4, 1},    {28, 4, 26},   {72, 1, 1},   {80, 8, 24690.0},
+      {88, 2, 80},      {168, 2, 72},   {172, 4, 2},   {176, 8, 2000.0}, {184, 8, 40.0}, {192, 8, 30.0}, {208, 1, 1},
+      {240, 2, 32},     {242, 1, 1},    {243, 1, 1},   {272, 2, 16},  {288, 2, 384}, {296, 2, 24}, {320, 2, 24},
+      {344, 2, 24},     {368, 2, 48},   {392, 4, 1},   {416, 4, 160}, {420, 4, 2},   {432, 2, 1},  {440, 2, 136},
+      {576, 2, 4},      {584, 2, 32},   {609, 1, 1},   {616, 2, 8},   {620, 4, 2},   {624, 2, 4},  {628, 4, 6},
+      {634, 2, 4},      {636, 1, 1},    {638, 2, 4},   {644, 2, 24},  {652, 4, 3},   {668, 2, 4},  {672, 2, 32}};
+  for (size_t at = 448; at <= 568; at += 8) words.push_back({at, 8, (at <= 472 || (at >= 520 && at <= 544)) ? 0.5 : 0.1});
+  unsigned char expected[sizeof(QMXRWParamsLoadData)] = {};
   for (const Word& w : words) {
-    double seen = 0;
-    switch (w.width) {
-      case 1: seen = At<uint8_t>(p, w.offset); break;
-      case 2: seen = At<uint16_t>(p, w.offset); break;
-      case 4: seen = At<int32_t>(p, w.offset); break;
-      default: seen = At<double>(p, w.offset); break;
-    }
-    EXPECT_EQ(seen, w.value) << "byte " << w.offset;
+    const uint8_t u8 = static_cast<uint8_t>(w.value);
+    const uint16_t u16 = static_cast<uint16_t>(w.value);
+    const int32_t i32 = static_cast<int32_t>(w.value);
+    const void* from = w.width == 1 ? static_cast<const void*>(&u8)
+                       : w.width == 2 ? static_cast<const void*>(&u16)
+                       : w.width == 4 ? static_cast<const void*>(&i32)
+                                      : static_cast<const void*>(&w.value);
+    std::memcpy(expected + w.offset, from, static_cast<size_t>(w.width));
   }
+  unsigned char seen[sizeof p];
+  std::memcpy(seen, &p, sizeof p);
+  for (size_t pointer : {offsetof(QMXRWParamsLoadData, m_applicationName),
+                         offsetof(QMXRWParamsLoadData, m_configuration) + offsetof(QMXRWParamsConfigurationData, m_names)})
+    std::memcpy(expected + pointer, seen + pointer, sizeof(void*));
+  for (size_t at = 0; at < sizeof p; ++at) EXPECT_EQ(int(seen[at]), int(expected[at])) << "byte " << at;
   EXPECT_STREQ(QMXStandInLastLoadApplicationName(), "Palvox CAD");
   EXPECT_EQ(QMXStandInLastLoadConfigurationName(0), nullptr);
 }
@@ -153,7 +163,9 @@ TEST_F(Loading, WarningLoadsLikeSuccess) {
 
 // Configuration layouts: several top occurrences; one top occurrence whose children are the
 // configurations; one whose children contain configurations of their own (two levels).
-enum class Layout { Top, Child, Contained };
+// Both: the children carry the child and the contained flag at once; Nameless: child
+// configurations that have no names to offer.
+enum class Layout { Top, Child, Contained, Both, Nameless };
 
 QMXAsmModelFile* MakeConfigurations(Layout layout) {
   auto leaf = [](const char* name, uint32_t flags) { return MakeOccurrence({.m_name = name, .m_configurationFlags = flags}); };
@@ -166,6 +178,19 @@ QMXAsmModelFile* MakeConfigurations(Layout layout) {
                            .m_children = {leaf("Config A", QMX_CONFIGURATION_CHILD), leaf("Config B", QMX_CONFIGURATION_CHILD)},
                            .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
           1.0, "child");
+    case Layout::Both: {
+      const uint32_t both = QMX_CONFIGURATION_CHILD | QMX_CONFIGURATION_CONTAINED;
+      return samples::MakeModelFile({MakeOccurrence({.m_name = "Root",
+                                                     .m_children = {leaf("Config A", both), leaf("Config B", both)},
+                                                     .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
+                                    1.0, "both");
+    }
+    case Layout::Nameless:
+      return samples::MakeModelFile(
+          {MakeOccurrence({.m_name = "Root",
+                           .m_children = {leaf(nullptr, QMX_CONFIGURATION_CHILD), leaf(nullptr, QMX_CONFIGURATION_CHILD)},
+                           .m_configurationFlags = QMX_CONFIGURATION_ROOT})},
+          1.0, "nameless");
     case Layout::Contained: {
       const uint32_t outer = QMX_CONFIGURATION_CONTAINED | QMX_CONFIGURATION_SUB;
       return samples::MakeModelFile(
@@ -229,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"TopPastTheEnd", Layout::Top, {2}, KFileIOResult::Failure, {}, 1},
                       ChoiceCase{"TopBelowMinusOne", Layout::Top, {-2}, KFileIOResult::Failure, {}, 1},
                       ChoiceCase{"ChildSecond", Layout::Child, {1}, KFileIOResult::Success, {"Config B"}, 1},
+                      ChoiceCase{"BothFlagsAskOnce", Layout::Both, {0}, KFileIOResult::Success, {"Config A"}, 1},
+                      ChoiceCase{"NoNamesNoQuestion", Layout::Nameless, {0}, KFileIOResult::Failure, {}, 0},
                       ChoiceCase{"ContainedTwoLevels", Layout::Contained, {0, 1}, KFileIOResult::Success,
                                  {"Outer A", "Inner 2"}, 2},
                       ChoiceCase{"ContainedSingleInner", Layout::Contained, {1}, KFileIOResult::Success,
@@ -248,6 +275,19 @@ TEST_F(Loading, ChooserSeesTheFileNameAndTheTopOccurrences) {
   ASSERT_EQ(script.calls, 1u);
   EXPECT_EQ(script.titles[0], path_.substr(path_.find_last_of('/') + 1)) << "the file's name";
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Config A", "Config B"}));
+}
+
+TEST_F(Loading, ReloadAnsweringWithAWarningLoads) {
+  Save(MakeConfigurations(Layout::Top), QMX_STANDIN_FILE_CONFIGURATIONS | QMX_STANDIN_FILE_WARNING);
+  ChooserScript script;
+  script.answers = {1};
+  g_script = &script;
+  KInputHandlerOptions options;
+  options.m_configurationChooser = ScriptedChooser;
+  options.m_importerDeletesModelFile = true;
+  ASSERT_EQ(RunImport(path_, &options), KFileIOResult::Success);
+  EXPECT_NE(Tree().find("\"Config B\\0\""), std::string::npos) << Tree();
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
 }
 
 TEST_F(Loading, ConfigurationsWithoutChooserFail) {

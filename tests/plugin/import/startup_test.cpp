@@ -39,6 +39,7 @@ class StartUp : public ::testing::TestWithParam<StartUpCase> {
   void TearDown() override {
     EXPECT_EQ(vorlan::testing::OpenDepth(), 0);
     EXPECT_TRUE(vorlan::testing::Errors().empty());
+    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get of the library was not released";
   }
   KKey target_ = -1;
 };

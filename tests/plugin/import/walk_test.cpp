@@ -1,5 +1,6 @@
 // The walk over occurrences, parts and prototypes: segment structure, shared prototypes,
 // skip rules, progress, drawing counts and self-referring models.
+#include <map>
 #include <regex>
 
 #include "ImportFixture.h"
@@ -49,8 +50,13 @@ void Rewrite(QMXAsmProductOccurrence* occurrence, const OccurrenceSpec& spec) {
   ASSERT_EQ(QMXStandInSetProductOccurrence(occurrence, &data), QMX_SUCCESS);
 }
 
-QMXAsmPartDefinition* Part(std::vector<QMXDrawingModel*> drawings = {}) {
+QMXAsmPartDefinition* Part(std::vector<QMXDrawingModel*> drawings = {}, std::vector<QMXRiRepresentationItem*> items = {},
+                           std::vector<QMXMkpView*> views = {}) {
   QMXAsmPartDefinitionData data{};
+  data.m_itemCount = static_cast<uint32_t>(items.size());
+  data.m_items = items.data();
+  data.m_viewCount = static_cast<uint32_t>(views.size());
+  data.m_views = views.data();
   data.m_size = sizeof data;
   data.m_box.m_size = sizeof data.m_box;
   data.m_box.m_min.m_size = sizeof data.m_box.m_min;
@@ -102,6 +108,21 @@ size_t Count(const std::string& text, const std::string& pattern) {
   return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
+// Generated segment numbers depend on what ran before; each distinct number becomes its rank of
+// first appearance, so that an include still has to name the segment it refers to.
+std::string Renumbered(const std::string& tree) {
+  static const std::regex number(" [0-9]{5}\"");
+  std::map<std::string, size_t> ranks;
+  std::string out;
+  auto last = tree.cbegin();
+  for (std::sregex_iterator it(tree.begin(), tree.end(), number), end; it != end; ++it) {
+    const auto rank = ranks.emplace(it->str(), ranks.size() + 1).first->second;
+    out.append(last, (*it)[0].first).append(" #" + std::to_string(rank) + "\"");
+    last = (*it)[0].second;
+  }
+  return out.append(last, tree.cend());
+}
+
 class WalkTest : public ImportFixture {
  protected:
   // The whole import of top occurrences through the plug-in's entry.
@@ -150,7 +171,7 @@ TEST_F(WalkTest, AssemblyMatchesGoldenTree) {
   Name(top, "Assembly");
 
   const std::string tree = ImportTree({top}, "Bracket assembly");
-  EXPECT_EQ(tree, Golden("walk_assembly.txt"));
+  EXPECT_EQ(Renumbered(tree), Renumbered(Golden("walk_assembly.txt")));
   // One shared part prototype, included by both of its users.
   EXPECT_EQ(Count(tree, "segment \"Prototype GPR \\d{5}\""), 1u);
   EXPECT_EQ(Count(tree, "include \"/target/model_include/Prototype GPR \\d{5}\""), 2u);
@@ -303,6 +324,41 @@ TEST_F(WalkTest, DrawingModels) {
   EXPECT_FALSE(ContainsDrawingModels(plain));
   EXPECT_EQ(CountDrawingViews(top), 4u);
   EXPECT_EQ(CountDrawingViews(plain), 0u);
+
+  // The part with drawings brings none of its items; the same items without drawings do.
+  QMXRiPolyBrepModelData body{};
+  body.m_size = sizeof body;
+  void* item = nullptr;
+  ASSERT_EQ(QMXRiPolyBrepModelCreate(&body, &item), QMX_SUCCESS);
+  std::vector<QMXRiRepresentationItem*> items = {static_cast<QMXRiRepresentationItem*>(item)};
+  for (bool withDrawing : {true, false}) {
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Open_Segment("/target");
+    KC_Close_Segment();
+    KFolvoQuarixImporter importer(nullptr);
+    Walk(importer, Occurrence({.part = withDrawing ? Part({drawing}, items) : Part({}, items)}));
+    EXPECT_EQ(Count(Tree(), "segment \"Part \\d{5}\""), 1u) << Tree();
+    EXPECT_EQ(Count(Tree(), "vqmx_type = item") + Count(Tree(), "Body"), withDrawing ? 0u : 1u) << Tree();
+  }
+}
+
+// A part reached through a prototype's external data takes the styles of the part's views
+// even when it has no annotations.
+TEST_F(WalkTest, ExternalPartPrototypeAppliesViewStylesByViewCount) {
+  QMXMkpViewData view{};
+  view.m_size = sizeof view;
+  view.m_isDefaultView = 1;
+  QMXMkpView* made = nullptr;
+  ASSERT_EQ(QMXMkpViewCreate(&view, &made), QMX_SUCCESS);
+  for (bool withView : {true, false}) {
+    QMXAsmProductOccurrence* external = Occurrence({.part = withView ? Part({}, {}, {made}) : Part()});
+    QMXAsmProductOccurrence* prototype = Occurrence({.external = external});
+    KFolvoQuarixImporter importer(nullptr);
+    const uint32_t before = QMXStandInCallCount("QMXMkpViewGet");
+    Walk(importer, Occurrence({.prototype = prototype}));
+    EXPECT_TRUE(InCache(importer.m_externalPartPrototypesDone, prototype));
+    EXPECT_EQ(QMXStandInCallCount("QMXMkpViewGet") > before, withView) << "with a view " << withView;
+  }
 }
 
 // Models that refer to themselves end the branch: no endless recursion, nothing half-built.

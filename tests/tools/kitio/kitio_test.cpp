@@ -19,9 +19,11 @@ struct KitioRun {
   std::string out;
 };
 
-// Runs kitio with the arguments (each quoted) and collects its standard output.
-KitioRun Kitio(const std::string& command, const std::string& file) {
-  const std::string line = std::string("'") + KQ_KITIO + "' " + command + " '" + file + "' 2>/dev/null";
+// Runs kitio with the arguments (each quoted) and collects its standard output; a variant of
+// the CAD library, when named, is found first on the search path.
+KitioRun Kitio(const std::string& command, const std::string& file, const std::string& variant = "") {
+  const std::string environment = variant.empty() ? "" : "LD_LIBRARY_PATH='" + std::string(KQ_QMX_VARIANTS) + "/" + variant + "' ";
+  const std::string line = environment + "'" + KQ_KITIO + "' " + command + " '" + file + "' 2>/dev/null";
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return {-1, ""};
   std::string out;
@@ -165,6 +167,20 @@ TEST(Kitio, AnnotatedSampleKeepsItsMarkupsThroughExportAndImport) {
   const std::vector<std::string> before = MarkupLines(first.out);
   EXPECT_GE(before.size(), 10u) << first.out;
   EXPECT_EQ(MarkupLines(second.out), before) << second.out;
+}
+
+// The plug-in's own results, 10 above: a library that refuses to start (2) and one that cannot be
+// bound (8). A missing name (5) cannot come from kitio, which always passes one.
+TEST(Kitio, LibraryResultsGiveTheirExitCodes) {
+  const struct {
+    const char* variant;
+    int exitCode;
+  } cases[] = {{"version-25-4", 12}, {"init-fails", 12}, {"missing-name", 18}, {"no-resolver", 18}};
+  for (const auto& c : cases) {
+    const KitioRun run = Kitio("import", Sample("bracket.stl"), c.variant);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.variant;
+    EXPECT_TRUE(run.out.empty()) << c.variant << ": " << run.out;
+  }
 }
 
 TEST(Kitio, ExportWritesTheImportedTreeWhichImportsAgain) {

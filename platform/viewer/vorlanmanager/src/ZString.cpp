@@ -1,6 +1,8 @@
 #include "ZString.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -17,7 +19,24 @@ std::size_t Clamp(int length, std::size_t available) {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// Allocations left before the one that fails; negative when none is set to fail.
+std::atomic<int> g_allocationsBeforeFailure{-1};
+
+// Called where a ZString is about to allocate its text.
+void Allocating() {
+  int left = g_allocationsBeforeFailure.load();
+  while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) throw std::bad_alloc();
+}
+
 }  // namespace
+
+#include "ZStringTesting.h"
+
+bool ZStringTestFailAllocationAfter(int count) {
+  return g_allocationsBeforeFailure.exchange(count < 0 ? -1 : count) >= 0;
+}
 
 ZString::ZString() = default;
 
@@ -25,23 +44,25 @@ ZString::ZString(const wchar_t* text, int length) {
   if (text == nullptr) return;
   // With an explicit length the text need not be terminated; never read past it.
   std::size_t n = length < 0 ? std::wcslen(text) : static_cast<std::size_t>(length);
+  Allocating();
   Assign(text, n);
 }
 
 ZString::ZString(const char* text, int length) {
   if (text == nullptr) return;
   std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+  Allocating();
   m_text = win::Utf8ToWide(std::string(text, n));
 }
 
-ZString::ZString(std::string_view narrow) : m_text(win::Utf8ToWide(std::string(narrow))) {}
+ZString::ZString(std::string_view narrow) : m_text((Allocating(), win::Utf8ToWide(std::string(narrow)))) {}
 
-ZString::ZString(const std::wstring& text) : m_text(text) {}
+ZString::ZString(const std::wstring& text) : m_text((Allocating(), text)) {}
 
 ZString::ZString(const ZString& other, int length)
-    : m_text(other.m_text, 0, Clamp(length, other.m_text.size())) {}
+    : m_text((Allocating(), other.m_text), 0, Clamp(length, other.m_text.size())) {}
 
-ZString::ZString(const ZString& other) : m_text(other.m_text) {}
+ZString::ZString(const ZString& other) : m_text((Allocating(), other.m_text)) {}
 
 ZString::ZString(ZString&& other) noexcept : m_text(std::move(other.m_text)) {
   other.m_text.clear();
@@ -50,6 +71,7 @@ ZString::ZString(ZString&& other) noexcept : m_text(std::move(other.m_text)) {
 
 ZString& ZString::operator=(const ZString& other) {
   if (this != &other) {
+    Allocating();
     m_text = other.m_text;
     Touch();
   }
@@ -175,6 +197,7 @@ std::string ZString::GetAsSTLString() const { return win::WideToUtf8(m_text); }
 std::wstring ZString::GetAsSTLWString() const { return m_text; }
 
 ZString& ZString::operator+=(const ZString& other) {
+  Allocating();
   m_text += other.m_text;
   Touch();
   return *this;
