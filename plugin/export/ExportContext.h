@@ -47,8 +47,9 @@ class ExportContext {
 
   // One product occurrence for the segment and everything below it; null when it is excluded.
   QMXAsmProductOccurrence* ExportSegment(KKey key, bool inheritGraphics, bool allowModelInclude);
-  // Names the entity after the user data, the given text or the segment.
-  void SetEntityName(QMXEntity* entity, KKey key, const char* given);
+  // Names the entity after the user data, the given text or the segment. With keepEmptyUserName,
+  // name user data that is present but empty (an entity read without a name) leaves it unnamed.
+  void SetEntityName(QMXEntity* entity, KKey key, const char* given, bool keepEmptyUserName = false);
 
   // Visits that the walk makes for the key: itself, its sub-segments and include targets below;
   // counted in 64 bits and saturated, as shared prototypes multiply the visits per level.

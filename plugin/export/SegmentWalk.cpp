@@ -278,13 +278,14 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
   return occurrence;
 }
 
-void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given) {
+void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given, bool keepEmptyUserName) {
   if (entity == nullptr) return;  // a failed create has nothing to name
   char type[64] = {};
   KC_Show_Key_Type(key, type);
   const bool isSegment = std::strcmp(type, "segment") == 0;
 
   std::string userText;
+  bool userNameEmpty = false;
   if (options != nullptr && options->m_nameFromUserData) {
     if (isSegment) KC_Open_Segment_By_Key(key);
     else KC_Open_Geometry(key);
@@ -293,13 +294,14 @@ void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given
       std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
       KC_Show_One_User_Data(options->m_nameUserDataIndex, bytes.data(), size);
       userText = bytes.c_str();
+      userNameEmpty = userText.empty();
     }
     if (isSegment) KC_Close_Segment();
     else KC_Close_Geometry();
   }
 
   std::string name;
-  if (!userText.empty()) {
+  if (!userText.empty() || (userNameEmpty && keepEmptyUserName)) {
     name = userText;
   } else if (given != nullptr && given[0] != '\0') {
     name = given;

@@ -171,6 +171,8 @@ QMXMkpView* ExportContext::CreateMarkupView(KKey segment) {
   record.m_annotations = markups.empty() ? nullptr : markups.data();
   QMXMkpView* made = nullptr;
   if (QuarixFunctions.QMXMkpViewCreate(&record, &made) != QMX_SUCCESS) return nullptr;
-  SetEntityName(reinterpret_cast<QMXEntity*>(made), segment, "");
+  // The segment name holds the import's unique number and annotation prefix; the CAD name the
+  // import kept as user data (empty for a view read without a name) goes back instead.
+  SetEntityName(reinterpret_cast<QMXEntity*>(made), segment, "", true);
   return made;
 }

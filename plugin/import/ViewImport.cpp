@@ -31,6 +31,9 @@ constexpr std::size_t kConditionRoom = 1024;
 constexpr std::size_t kOptionRoom = 4096;
 constexpr int kKeyPathRoom = 4096;
 
+// Key of the name user data: the bytes "name" in memory order.
+constexpr long long kNameUserDataIndex = 0x656D616E;
+
 constexpr std::uint16_t kBehaviourShown = 0x0001;
 constexpr std::uint16_t kBehaviourRemoved = 0x2000;
 
@@ -157,6 +160,12 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity* view, KKey key) {
   }
 
   BuildViewDefinition(record.m_record, name.c_str(), key, behaviour);
+  // The segment name carries the unique number and the annotation prefix; the CAD name itself
+  // goes to the view segment's name user data, so that an export names the view as it was read.
+  KC_Open_Segment(quoted);
+  if (raw.empty()) KC_Set_User_Data(kNameUserDataIndex, "", 1);
+  else SetRootBaseNameUserData(view);
+  KC_Close_Segment();
   ApplyLinkedItemStyles(record.m_record, name.c_str());
   CreateViewMarkupLayer(view, record.m_record, key, name.c_str());
 }

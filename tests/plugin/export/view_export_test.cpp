@@ -185,5 +185,43 @@ TEST_F(ViewExport, WithoutAKitViewTheFrameDecides) {
   EXPECT_TRUE(front.hasPlane);
 }
 
+// With names taken from user data, a view goes back under the CAD name the import kept, not
+// under its segment name with the unique number; the annotation flag still comes from the
+// segment name, and a view read without a name goes back without one.
+TEST_F(ViewExport, ViewsAreNamedAfterTheirNameUserData) {
+  constexpr long long kNameIndex = 0x656D616E;
+  const KKey root = KC_Open_Segment("/root");
+  AddView("Annotation view - Notes 22", 0);
+  AddView("View_#2 25", 0);
+  AddView("Front 19", 0);
+  KC_Open_Segment("Annotation view - Notes 22");
+  KC_Set_User_Data(kNameIndex, "Notes", 6);
+  KC_Close_Segment();
+  KC_Open_Segment("View_#2 25");
+  KC_Set_User_Data(kNameIndex, "", 1);
+  KC_Close_Segment();
+  KC_Close_Segment();
+
+  for (const bool fromUserData : {true, false}) {
+    SCOPED_TRACE(fromUserData ? "names from user data" : "names from segments");
+    KOutputHandlerOptions options;
+    options.m_nameFromUserData = fromUserData;
+    options.m_nameUserDataIndex = kNameIndex;
+    ExportContext context(&handler_);
+    QMXAsmModelFile* model = static_cast<QMXAsmModelFile*>(context.BuildModel(root, &options));
+    Occurrence occurrence(TopOccurrences(model).at(0));
+    ASSERT_EQ(occurrence.record.m_viewCount, 3u);
+    const ViewRead notes = ReadView(occurrence.record.m_views[0]);
+    const ViewRead unnamed = ReadView(occurrence.record.m_views[1]);
+    const ViewRead front = ReadView(occurrence.record.m_views[2]);
+    EXPECT_EQ(notes.name, fromUserData ? "Notes" : "Annotation view - Notes 22");
+    EXPECT_EQ(notes.annotation, 1);
+    EXPECT_EQ(unnamed.name, fromUserData ? "" : "View_#2 25");
+    EXPECT_EQ(front.name, "Front 19") << "without name user data the segment names the view";
+    EXPECT_EQ(front.annotation, 0);
+    QMXAsmModelFileDelete(model);
+  }
+}
+
 }  // namespace
 }  // namespace kqtest

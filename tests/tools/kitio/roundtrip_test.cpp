@@ -1,6 +1,6 @@
 // Every bundled model imported, exported to PRC and imported again through kitio keeps what
 // its shells show: their points and faces, the names above them, their net colour,
-// transparency and texture (its definition and pixels), its views and their cameras; STL output of an imported STL writes
+// transparency and texture (its definition and pixels), its views, their names and cameras; STL output of an imported STL writes
 // the model's triangles.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -190,6 +190,33 @@ size_t ViewCount(const std::string& dump) {
   return count;
 }
 
+// A name without the import's unique number at its end: each import numbers its views afresh.
+std::string WithoutUniqueNumber(std::string name) {
+  const size_t blank = name.find_last_of(' ');
+  if (blank != std::string::npos && blank + 1 < name.size() &&
+      name.find_first_not_of("0123456789", blank + 1) == std::string::npos)
+    name.erase(blank);
+  return name;
+}
+
+// The names of the view segments, then those of the view's markup layers (the default layer left
+// out), in their order and without their unique numbers.
+std::vector<std::string> ViewNames(const std::string& dump) {
+  std::vector<std::string> segments, layers;
+  std::string lastSegment;
+  for (const Line& line : Lines(dump)) {
+    const std::string& text = line.text;
+    if (text.rfind("segment \"", 0) == 0) lastSegment = text.substr(9, text.size() - 10);
+    if (text == "user option \"pmi_type\" = \"view\"") segments.push_back(WithoutUniqueNumber(lastSegment));
+    if (text.rfind("layer \"`", 0) == 0) {
+      const size_t end = text.find("`\"", 8);
+      if (end != std::string::npos) layers.push_back(WithoutUniqueNumber(text.substr(8, end - 8)));
+    }
+  }
+  segments.insert(segments.end(), layers.begin(), layers.end());
+  return segments;
+}
+
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoundTrip, KeepsShellsNamesColoursAndTextures) {
@@ -215,6 +242,7 @@ TEST_P(RoundTrip, KeepsShellsNamesColoursAndTextures) {
     EXPECT_EQ(Transmission(after[i]), Transmission(before[i])) << "shell " << i;
   }
   EXPECT_EQ(ViewCount(second), ViewCount(first));
+  EXPECT_EQ(ViewNames(second), ViewNames(first));
   const auto camerasBefore = Cameras(first);
   const auto camerasAfter = Cameras(second);
   ASSERT_EQ(camerasAfter.size(), camerasBefore.size());
