@@ -28,7 +28,7 @@ struct FontFamilyKeyEqual {
 bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const float* anchor);
 
 // The extent of a UTF-8 text in a nameless segment below the measuring segment that carries
-// the font specification (and "transforms = on" for a face-view block); the segment is deleted
+// the font options (and "transforms = on" for a face-view block); the segment is deleted
 // again.
 void MeasureText(const std::string& measuringSegment, const std::string& font, bool faceView, const std::string& text,
                  float& width, float& height);

@@ -21,7 +21,7 @@ KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char*
 KC_API void KC_PShow_Net_Color_Map_Count(int count, const KKey* keys, int* entries);
 KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int* entries,
                                             float* values);
-// The net colour specification along the path as KC_Set_Color takes it; written with its
+// The net colour text along the path as KC_Set_Color takes it; written with its
 // terminating zero only when that fits the room (else an empty text); answers its length.
 KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int room);
 

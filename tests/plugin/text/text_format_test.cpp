@@ -39,7 +39,7 @@ const FormatCase kCases[] = {
     {"PercentPair", [] { return Narrow("100%% %%d"); }, "100% %d"},
     {"PercentRun", [] { return Narrow("%%%d", 5); }, "%d"},
     {"LonePercentAtEnd", [] { return Narrow("50%"); }, "50%"},
-    {"SpecificationWithoutLetter", [] { return Narrow("[%5]"); }, "[%5]"},
+    {"DirectiveWithoutLetter", [] { return Narrow("[%5]"); }, "[%5]"},
     {"NullText", [] { return Narrow("[%s]", static_cast<const char*>(nullptr)); }, "[(null)]"},
     {"NullWideText", [] { return Narrow("[%ls]", static_cast<const wchar_t*>(nullptr)); }, "[(null)]"},
     {"WideText", [] { return Narrow("[%ls]", L"\u00e9\U0001F600"); }, "[\xC3\xA9\xF0\x9F\x98\x80]"},
