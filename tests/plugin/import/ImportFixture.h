@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KIOUtilityQuarix.h"
+#include "KMarkupManager.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
@@ -139,5 +140,24 @@ class ImportFixture : public ::testing::Test {
   KIOUtilityQuarix handler_;
   KKey target_ = -1;
 };
+
+// The value of a markup layer's option, "(none)" without it, "(no layer)" without the layer.
+inline std::string LayerOption(KMarkupManager& markup, const std::string& layer, const char* name) {
+  const KKey key = markup.FindLayer(layer.c_str());
+  if (key < 0) return "(no layer)";
+  KC_Open_Segment_By_Key(key);
+  char value[4096] = {};
+  const bool found = KC_Show_One_User_Option(name, value);
+  KC_Close_Segment();
+  return found ? value : "(none)";
+}
+
+// Names of the markup layers other than "cad_default", in order.
+inline std::vector<std::string> ModelLayers(KMarkupManager& markup) {
+  std::vector<std::string> names;
+  for (const auto& layer : markup.GetLayers())
+    if (layer.name != "cad_default") names.push_back(layer.name);
+  return names;
+}
 
 }  // namespace kqtest

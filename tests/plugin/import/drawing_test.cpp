@@ -139,22 +139,9 @@ class DrawingImport : public ImportFixture {
 
   KMarkupManager& Markup() { return *view_->GetMarkupManager(); }
 
-  std::string LayerOption(const std::string& layer, const char* name) {
-    const KKey key = Markup().FindLayer(layer.c_str());
-    if (key < 0) return "(no layer)";
-    KC_Open_Segment_By_Key(key);
-    char value[4096] = {};
-    const bool found = KC_Show_One_User_Option(name, value);
-    KC_Close_Segment();
-    return found ? value : "(none)";
-  }
+  std::string LayerOption(const std::string& layer, const char* name) { return kqtest::LayerOption(Markup(), layer, name); }
 
-  std::vector<std::string> SheetLayers() {
-    std::vector<std::string> names;
-    for (const auto& layer : Markup().GetLayers())
-      if (layer.name != "cad_default") names.push_back(layer.name);
-    return names;
-  }
+  std::vector<std::string> SheetLayers() { return kqtest::ModelLayers(Markup()); }
 
   static size_t Count(const std::string& text, const std::string& word) {
     size_t n = 0;

@@ -42,24 +42,9 @@ class ViewImport : public ImportFixture {
 
   KMarkupManager& Markup() { return *view_->GetMarkupManager(); }
 
-  // The value of a layer's option, or "(none)".
-  std::string LayerOption(const std::string& layer, const char* name) {
-    const KKey key = Markup().FindLayer(layer.c_str());
-    if (key < 0) return "(no layer)";
-    KC_Open_Segment_By_Key(key);
-    char value[4096] = {};
-    const bool found = KC_Show_One_User_Option(name, value);
-    KC_Close_Segment();
-    return found ? value : "(none)";
-  }
+  std::string LayerOption(const std::string& layer, const char* name) { return kqtest::LayerOption(Markup(), layer, name); }
 
-  // Names of the view layers (every layer but "cad_default"), in order.
-  std::vector<std::string> ViewLayers() {
-    std::vector<std::string> names;
-    for (const auto& layer : Markup().GetLayers())
-      if (layer.name != "cad_default") names.push_back(layer.name);
-    return names;
-  }
+  std::vector<std::string> ViewLayers() { return kqtest::ModelLayers(Markup()); }
 
   static QMXGraphSceneDisplayParameters* Scene(QMXGraphCamera* camera) { return samples::MakeScene(camera, {}); }
 
