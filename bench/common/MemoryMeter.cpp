@@ -88,6 +88,8 @@ void StartPeak() {
   g_peak = live;
 }
 
+void ReturnFreedMemory() { malloc_trim(0); }
+
 std::size_t CasePeak() {
   const long long peak = g_peak.load() - g_base.load();
   return peak > 0 ? static_cast<std::size_t>(peak) : 0;

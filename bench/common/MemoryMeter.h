@@ -13,5 +13,8 @@ std::size_t LiveBytes();
 void StartPeak();
 // The most bytes held above the start since StartPeak.
 std::size_t CasePeak();
+// Gives the memory that earlier cases freed back to the system, so that a case touches fresh
+// pages as a process of its own would, whatever ran before it (call it outside the timing).
+void ReturnFreedMemory();
 
 }  // namespace bench

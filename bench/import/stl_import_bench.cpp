@@ -133,6 +133,7 @@ void ImportStl(benchmark::State& state, bool print) {
     vorlan::testing::ResetDatabase();
     const KKey target = KC_Open_Segment("/model");
     KC_Close_Segment();
+    bench::ReturnFreedMemory();
     bench::StartPeak();
     state.ResumeTiming();
     KInputHandler& input = handler;
@@ -160,6 +161,9 @@ void BM_StlMinimalParse(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    bench::ReturnFreedMemory();
+    state.ResumeTiming();
     bench::StartPeak();
     std::ifstream in(path, std::ios::binary);
     const auto size = static_cast<size_t>(std::filesystem::file_size(path));
@@ -188,6 +192,9 @@ void BM_StlAssimp(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    bench::ReturnFreedMemory();
+    state.ResumeTiming();
     bench::StartPeak();
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
@@ -209,6 +216,9 @@ void BM_StlOpenCascade(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    bench::ReturnFreedMemory();
+    state.ResumeTiming();
     bench::StartPeak();
     Handle(Poly_Triangulation) mesh = RWStl::ReadFile(path.c_str());
     if (mesh.IsNull() || mesh->NbTriangles() != triangles) {

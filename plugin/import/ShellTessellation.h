@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "QMXLIBS.h"
+#include "large_pages.h"
 
 // Arrays of one item's tessellation, converted once to floats.
 struct TessSource {
-  std::vector<float> points;     // three per point
-  std::vector<float> normals;    // three per normal, normalised
+  LargeArray<float> points;      // three per point
+  LargeArray<float> normals;     // three per normal, normalised
   bool hasNormals = false;       // false also when every normal is zero
   std::vector<float> textures;   // texture coordinates
   std::uint32_t PointCount() const { return static_cast<std::uint32_t>(points.size() / 3); }
@@ -30,18 +31,18 @@ struct TessVertex {
 
 // Output of one face, for one "Shell %05d" segment.
 struct FaceBuilder {
-  std::vector<float> points;
-  std::vector<int> faceList;
-  std::vector<float> normals;
+  LargeArray<float> points;
+  LargeArray<int> faceList;
+  LargeArray<float> normals;
   std::vector<float> parameters;  // two per vertex
   bool hasParameters = false;
   std::vector<float> colors;      // RGBA per vertex
-  std::vector<std::uint32_t> useCount;
+  LargeArray<std::uint32_t> useCount;
   std::vector<float> faceColors;  // RGBA per vertex entry of the face's stream
   // Output vertices made from each source point: first vertex by point, then a chain.
-  std::vector<int> firstVertex;   // indexed by source point, -1 for none
-  std::vector<int> nextVertex;    // indexed by output vertex
-  std::vector<std::uint32_t> touched;
+  LargeArray<int> firstVertex;    // indexed by source point, -1 for none
+  LargeArray<int> nextVertex;     // indexed by output vertex
+  LargeArray<std::uint32_t> touched;
 
   explicit FaceBuilder(std::uint32_t sourcePoints) : firstVertex(sourcePoints, -1) {}
   // Empties the face's data for the next face; keeps the storage.

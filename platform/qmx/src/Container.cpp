@@ -123,7 +123,7 @@ QMXAsmProductOccurrence* chooseConfiguration(const QMXAsmModelFileData& model,
 
 }  // namespace
 
-bool isContainer(const std::string& bytes) {
+bool isContainer(std::string_view bytes) {
   return bytes.size() >= sizeof kContainerMagic && std::memcmp(bytes.data(), kContainerMagic, sizeof kContainerMagic) == 0;
 }
 

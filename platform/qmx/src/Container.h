@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -338,7 +339,7 @@ QMXStatus saveContainer(const void* modelFile, const char* path);
 void resetLastLoad();
 
 // True when the bytes start with the container's magic.
-bool isContainer(const std::string& bytes);
+bool isContainer(std::string_view bytes);
 
 // Loads a container's bytes into the store. With configuration names the chosen configuration
 // becomes the model file's one top occurrence.

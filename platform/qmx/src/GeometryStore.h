@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "large_pages.h"
+
 #include "Store.h"
 
 namespace qmx {
@@ -47,10 +49,10 @@ struct RecordTraits<QMXTess3DWireData> : RecordTraitsBase {
 // Arrays of a 3D tessellation being built; create() makes the entity with its coordinates,
 // taking the arrays over (the builder is spent after it).
 struct TessBuilder {
-  std::vector<double> m_coordinates;
-  std::vector<double> m_normals;
+  LargeArray<double> m_coordinates;
+  LargeArray<double> m_normals;
   std::vector<uint32_t> m_wireIndexes;
-  std::vector<uint32_t> m_triangulated;
+  LargeArray<uint32_t> m_triangulated;
   std::vector<QMXTessFaceData> m_faces;
   std::vector<std::vector<uint32_t>> m_faceSizes;  // per face, its sizes array
   std::vector<std::vector<uint32_t>> m_faceWires;  // per face, its wire size words

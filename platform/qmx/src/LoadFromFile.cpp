@@ -1,4 +1,5 @@
 // Loading a model file from disk: STL, or the library's own container.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,17 +62,32 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
     return QMX_WRONG_SIZE;
   captureLoad(*params);
   *modelFile = nullptr;
-  // The whole file in one read into storage of its size.
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return QMX_FILE_ERROR;
   const std::streamoff size = in.tellg();
   if (size < 0 || !in.seekg(0)) return QMX_FILE_ERROR;
+  const bool stl = lowerExtension(path) == "stl";
+  // Binary STL passes through in runs of facets instead of being held whole.
+  char header[84];
+  if (stl && size >= static_cast<std::streamoff>(sizeof header) && in.read(header, sizeof header)) {
+    uint32_t count = 0;
+    std::memcpy(&count, header + 80, sizeof count);
+    if (!qmx::isContainer(std::string_view(header, sizeof header)) &&
+        qmx::isBinaryStlSize(static_cast<uint64_t>(size), count)) {
+      qmx::StlMesh mesh;
+      if (const QMXStatus status = qmx::readBinaryStl(in, count, mesh); status != QMX_SUCCESS) return status;
+      return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
+    }
+  }
+  // Anything else in one read into storage of its size.
+  in.clear();
+  if (!in.seekg(0)) return QMX_FILE_ERROR;
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), size);
   if (in.gcount() != size) return QMX_FILE_ERROR;
 
   if (qmx::isContainer(bytes)) return qmx::loadContainer(bytes, params->m_configuration, modelFile);
-  if (lowerExtension(path) == "stl") {
+  if (stl) {
     qmx::StlMesh mesh;
     if (const QMXStatus status = qmx::parseStl(bytes, mesh); status != QMX_SUCCESS) return status;
     return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);

@@ -1,10 +1,13 @@
 #include "StlReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <istream>
 #include <sstream>
+#include <vector>
 
 #include "GeometryStore.h"
 #include "Progress.h"
@@ -59,6 +62,13 @@ class CornerIndex {
 #endif
   }
   uint32_t points() const { return m_points; }
+  // Every numbered position at its number: three values per point.
+  template <class T>
+  void positions(T* out) const {
+    for (const Slot& slot : m_slots)
+      if (slot.m_point != kEmpty)
+        for (size_t k = 0; k < 3; ++k) out[3 * size_t(slot.m_point) + k] = slot.m_position[k];
+  }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
@@ -101,7 +111,7 @@ class CornerIndex {
     return static_cast<size_t>(h ^ (h >> 33));
   }
   void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+    LargeArray<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
@@ -112,64 +122,89 @@ class CornerIndex {
     }
   }
 
-  std::vector<Slot> m_slots;
+  LargeArray<Slot> m_slots;  // every slot made empty: emptiness is what a lookup reads
   uint32_t m_points = 0;
   std::array<Recent, kRecent> m_recent{};
   size_t m_next = 0;
 };
 
-// Fills the mesh's streams and points from `triangles` facets; `normal(t)` and `position(c)`
-// read facet t's normal and corner c's position. Every position must be finite. Reports the
-// facets done to `progress` when given.
-template <class Normal, class Position>
-QMXStatus buildMesh(uint32_t triangles, Normal normal, Position position, ProgressPhase* progress, StlMesh& mesh) {
-  mesh.m_normals.reserve(size_t(triangles) * 3);
-  mesh.m_triangulated.reserve(size_t(triangles) * 6);
-  CornerIndex<typename decltype(position(0))::value_type> index(triangles / 2);
-  constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
-  for (uint32_t t = 0; t < triangles; ++t) {
-    if (t + kAhead < triangles)
-      for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) index.prefetch(position(c));
-    const auto n = normal(t);
-    const auto normalIndex = static_cast<uint32_t>(mesh.m_normals.size());
-    mesh.m_normals.insert(mesh.m_normals.end(), n.begin(), n.end());
-    for (uint32_t c = 3 * t; c < 3 * t + 3; ++c) {
-      auto p = position(c);
-      for (auto& x : p) {
-        if (!std::isfinite(x)) return QMX_BAD_FILE;
-        x += 0;  // -0 and +0 are one position
+// Fills the mesh's streams and points facet by facet, in runs: `add` takes the next `count`
+// facets, whose normal and corner positions `normal(t)` and `position(c)` read (t and c count
+// from the run's start). Every position must be finite. Reports the facets done to `progress`
+// when given.
+template <class Key>
+class MeshBuilder {
+ public:
+  MeshBuilder(uint32_t triangles, ProgressPhase* progress, StlMesh& mesh)
+      : m_index(triangles / 2), m_progress(progress), m_mesh(mesh) {
+    // Written once each, at their final size (the count was checked against the data).
+    mesh.m_normals.resize(size_t(triangles) * 3);
+    mesh.m_triangulated.resize(size_t(triangles) * 6);
+  }
+
+  template <class Normal, class Position>
+  QMXStatus add(uint32_t count, Normal normal, Position position) {
+    constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
+    double* normals = m_mesh.m_normals.data() + 3 * size_t(m_done);
+    uint32_t* stream = m_mesh.m_triangulated.data() + 6 * size_t(m_done);
+    for (uint32_t t = 0; t < count; ++t) {
+      if (t + kAhead < count)
+        for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) m_index.prefetch(position(c));
+      const auto n = normal(t);
+      for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
+      const uint32_t normalIndex = 3 * (m_done + t);
+      for (uint32_t c = 3 * t; c < 3 * t + 3; ++c) {
+        // Kept as written: the first corner of a point gives its coordinates, -0 and +0 compare
+        // equal and hash alike.
+        const auto p = position(c);
+        for (const auto x : p)
+          if (!std::isfinite(x)) return QMX_BAD_FILE;
+        stream[2 * size_t(c)] = normalIndex;
+        stream[2 * size_t(c) + 1] = 3 * m_index.point(p);
       }
-      const uint32_t point = index.point(p);
-      mesh.m_triangulated.push_back(normalIndex);
-      mesh.m_triangulated.push_back(3 * point);
+      const uint32_t done = m_done + t + 1;
+      if (m_progress != nullptr && (done % 1024 == 0 || done * size_t(3) == m_mesh.m_normals.size())) {
+        m_progress->advance(static_cast<int32_t>(done));
+        if (m_progress->cancelled()) return QMX_CANCELLED;
+      }
     }
-    if (progress != nullptr && ((t + 1) % 1024 == 0 || t + 1 == triangles)) {
-      progress->advance(static_cast<int32_t>(t + 1));
-      if (progress->cancelled()) return QMX_CANCELLED;
-    }
+    m_done += count;
+    return QMX_SUCCESS;
   }
-  // Points in the order they were numbered: a corner whose point is the next one is its first.
-  mesh.m_coordinates.reserve(size_t(index.points()) * 3);
-  for (uint32_t c = 0; c < 3 * triangles; ++c) {
-    if (mesh.m_triangulated[2 * size_t(c) + 1] != mesh.m_coordinates.size()) continue;
-    const auto p = position(c);
-    mesh.m_coordinates.insert(mesh.m_coordinates.end(), p.begin(), p.end());
+
+  // The points, each at its number (the order in which they first appeared).
+  void finish() {
+    m_mesh.m_coordinates.resize(size_t(m_index.points()) * 3);
+    m_index.positions(m_mesh.m_coordinates.data());
   }
-  return QMX_SUCCESS;
+
+ private:
+  CornerIndex<Key> m_index;
+  ProgressPhase* m_progress;
+  StlMesh& m_mesh;
+  uint32_t m_done = 0;
+};
+
+auto floatVector(const char* at) { return std::array<float, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)}; }
+
+// `count` binary facets from `facets` into the builder.
+QMXStatus addBinaryFacets(MeshBuilder<float>& builder, const char* facets, uint32_t count) {
+  return builder.add(
+      count, [&](uint32_t t) { return floatVector(facets + size_t(t) * kBinaryTriangle); },
+      [&](uint32_t c) { return floatVector(facets + size_t(c / 3) * kBinaryTriangle + 12 + 12 * (c % 3)); });
 }
 
-QMXStatus parseBinary(const std::string& bytes, StlMesh& mesh) {
+QMXStatus parseBinary(std::string_view bytes, StlMesh& mesh) {
   uint32_t count = 0;
   std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
   if (count > kMaxTriangles) return QMX_BAD_FILE;
-  const char* facets = bytes.data() + kBinaryHeader + 4;
   ProgressPhase progress(1, nullptr);
   progress.setTotal(static_cast<int32_t>(count));
-  auto vector = [](const char* at) { return std::array<float, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)}; };
-  return buildMesh(
-      count, [&](uint32_t t) { return vector(facets + size_t(t) * kBinaryTriangle); },
-      [&](uint32_t c) { return vector(facets + size_t(c / 3) * kBinaryTriangle + 12 + 12 * (c % 3)); }, &progress,
-      mesh);
+  MeshBuilder<float> builder(count, &progress, mesh);
+  if (const QMXStatus status = addBinaryFacets(builder, bytes.data() + kBinaryHeader + 4, count); status != QMX_SUCCESS)
+    return status;
+  builder.finish();
+  return QMX_SUCCESS;
 }
 
 // Reads a word and compares it; false at the end or on another word.
@@ -189,8 +224,8 @@ bool readNumbers(std::istringstream& in, double* out) {
   return true;
 }
 
-QMXStatus parseAscii(const std::string& bytes, StlMesh& mesh) {
-  std::istringstream in(bytes);
+QMXStatus parseAscii(std::string_view bytes, StlMesh& mesh) {
+  std::istringstream in{std::string(bytes)};
   in.imbue(std::locale::classic());
   std::string line;
   if (!expect(in, "solid")) return QMX_BAD_FILE;
@@ -218,14 +253,18 @@ QMXStatus parseAscii(const std::string& bytes, StlMesh& mesh) {
     }
   }
   auto vector = [&](size_t at) { return std::array<double, 3>{facets[at], facets[at + 1], facets[at + 2]}; };
-  return buildMesh(
-      static_cast<uint32_t>(facets.size() / 12), [&](uint32_t t) { return vector(12 * size_t(t)); },
-      [&](uint32_t c) { return vector(12 * size_t(c / 3) + 3 + 3 * (c % 3)); }, nullptr, mesh);
+  const auto count = static_cast<uint32_t>(facets.size() / 12);
+  MeshBuilder<double> builder(count, nullptr, mesh);
+  const QMXStatus status = builder.add(
+      count, [&](uint32_t t) { return vector(12 * size_t(t)); },
+      [&](uint32_t c) { return vector(12 * size_t(c / 3) + 3 + 3 * (c % 3)); });
+  if (status == QMX_SUCCESS) builder.finish();
+  return status;
 }
 
 }  // namespace
 
-QMXStatus parseStl(const std::string& bytes, StlMesh& mesh) {
+QMXStatus parseStl(std::string_view bytes, StlMesh& mesh) {
   mesh = StlMesh{};
   QMXStatus status = QMX_BAD_FILE;
   if (bytes.size() >= kBinaryHeader + 4) {
@@ -233,7 +272,7 @@ QMXStatus parseStl(const std::string& bytes, StlMesh& mesh) {
     std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
     // The size must be exactly what the count says; a text file cannot match by chance and
     // a lying count is refused before anything is read.
-    if (bytes.size() == kBinaryHeader + 4 + static_cast<uint64_t>(count) * kBinaryTriangle)
+    if (isBinaryStlSize(bytes.size(), count))
       status = parseBinary(bytes, mesh);
     else if (bytes.compare(0, 5, "solid") == 0)
       status = parseAscii(bytes, mesh);
@@ -243,6 +282,34 @@ QMXStatus parseStl(const std::string& bytes, StlMesh& mesh) {
   if (status == QMX_SUCCESS && mesh.triangleCount() == 0) status = QMX_BAD_FILE;
   if (status != QMX_SUCCESS) mesh = StlMesh{};
   return status;
+}
+
+bool isBinaryStlSize(uint64_t size, uint32_t count) { return size == kBinaryHeader + 4 + uint64_t(count) * kBinaryTriangle; }
+
+QMXStatus readBinaryStl(std::istream& in, uint32_t count, StlMesh& mesh) {
+  mesh = StlMesh{};
+  if (count == 0 || count > kMaxTriangles) return QMX_BAD_FILE;
+  ProgressPhase progress(1, nullptr);
+  progress.setTotal(static_cast<int32_t>(count));
+  // Facets a run holds: the file passes through this buffer instead of being held whole.
+  constexpr uint32_t kRun = 16384;
+  std::vector<char> run(size_t(std::min(count, kRun)) * kBinaryTriangle);
+  MeshBuilder<float> builder(count, &progress, mesh);
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(count - done, kRun);
+    const auto bytes = static_cast<std::streamsize>(size_t(n) * kBinaryTriangle);
+    if (!in.read(run.data(), bytes) || in.gcount() != bytes) {
+      mesh = StlMesh{};
+      return QMX_FILE_ERROR;
+    }
+    if (const QMXStatus status = addBinaryFacets(builder, run.data(), n); status != QMX_SUCCESS) {
+      mesh = StlMesh{};
+      return status;
+    }
+    done += n;
+  }
+  builder.finish();
+  return QMX_SUCCESS;
 }
 
 QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile) {

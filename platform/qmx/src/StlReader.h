@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "QMXLIBS.h"
+#include "large_pages.h"
 
 namespace qmx {
 
@@ -14,16 +16,23 @@ namespace qmx {
 // once, one normal per facet, and per corner its normal index and point index (both offsets
 // into their double arrays, as the triangulated stream gives them).
 struct StlMesh {
-  std::vector<double> m_coordinates;    // three per distinct point
-  std::vector<double> m_normals;        // three per triangle
-  std::vector<uint32_t> m_triangulated; // per corner: normal index, point index
+  LargeArray<double> m_coordinates;    // three per distinct point
+  LargeArray<double> m_normals;        // three per triangle
+  LargeArray<uint32_t> m_triangulated; // per corner: normal index, point index
   uint32_t triangleCount() const { return static_cast<uint32_t>(m_normals.size() / 3); }
 };
 
 // Parses the bytes of an STL file; QMX_BAD_FILE for anything malformed (a triangle count that
 // does not match the size, text that is not a number, a position that is not finite, no
 // triangles at all, more corners than a tessellation can index).
-QMXStatus parseStl(const std::string& bytes, StlMesh& mesh);
+QMXStatus parseStl(std::string_view bytes, StlMesh& mesh);
+
+// True when a file of `size` bytes whose header states `count` facets is binary STL: the size
+// must be exactly what the count says (a text file cannot match by chance).
+bool isBinaryStlSize(uint64_t size, uint32_t count);
+// Reads the `count` facets of a binary STL file from `in`, placed after the header and the
+// count, one run of facets at a time; QMX_FILE_ERROR when the stream ends early.
+QMXStatus readBinaryStl(std::istream& in, uint32_t count, StlMesh& mesh);
 
 // Builds the model file of the mesh, taking its arrays; name is the occurrence's name.
 QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile);

@@ -92,10 +92,10 @@ class Buffers {
     return target;
   }
   // Takes the vector's storage as a block without copying it; answers its elements.
-  template <class T>
-  T* adopt(std::vector<T>&& elements) {
+  template <class T, class A>
+  T* adopt(std::vector<T, A>&& elements) {
     if (elements.empty()) return nullptr;
-    auto holder = std::make_shared<std::vector<T>>(std::move(elements));
+    auto holder = std::make_shared<std::vector<T, A>>(std::move(elements));
     T* data = holder->data();
     m_blocks.push_back({std::shared_ptr<std::byte[]>(holder, reinterpret_cast<std::byte*>(data)), holder->size() * sizeof(T)});
     return data;

@@ -37,8 +37,13 @@ Shell* ShellRange(KKey key, int offset, int count, const void* values, const cha
     return shell;
 }
 
-template <class T>
-void SetVertexValues(std::vector<float>& target, size_t width, int points, int offset, int count, const T* values) {
+template <class Values, class T>
+void SetVertexValues(Values& target, size_t width, int points, int offset, int count, const T* values) {
+    // A call over every vertex writes each value once; a partial one leaves the rest zero.
+    if (target.empty() && offset == 0 && count == points) {
+        target.assign(values, values + width * static_cast<size_t>(count));
+        return;
+    }
     if (target.empty()) target.assign(width * static_cast<size_t>(points), 0.0f);
     for (size_t i = 0; i < width * static_cast<size_t>(count); ++i)
         target[width * static_cast<size_t>(offset) + i] = static_cast<float>(values[i]);

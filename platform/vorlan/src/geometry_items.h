@@ -3,6 +3,7 @@
 #pragma once
 
 #include "database.h"
+#include "large_pages.h"
 
 #include <charconv>
 #include <cstdio>
@@ -94,9 +95,9 @@ using geometry_text::Number;
 using geometry_text::Numbers;
 
 struct Shell : Item {
-    std::vector<float> points;
-    std::vector<int> faces;
-    std::vector<float> normals;      // 3 per vertex when set
+    LargeArray<float> points;
+    LargeArray<int> faces;
+    LargeArray<float> normals;       // 3 per vertex when set
     std::vector<float> parameters;   // width per vertex when set
     int parameterWidth = 0;
     std::vector<float> colors;       // 3 per vertex when set
@@ -192,6 +193,7 @@ struct Shell : Item {
         Line(out, depth + 1, text);
     }
     void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
+        out.reserve(out.size() + points.size() / 3);
         for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
     }
 };

@@ -41,9 +41,10 @@ void Collect(const Database& db, KKey key, const Matrix& toOwner, std::vector<Po
         } else if (item->IncludeTarget() >= 0) {
             Collect(db, item->IncludeTarget(), local, out, path);
         } else {
-            std::vector<Point> points;
-            item->CollectPoints(points);
-            for (const Point& p : points) out.push_back(Apply(local, p));
+            // Appended, then moved into the owner's coordinates where they lie.
+            const size_t first = out.size();
+            item->CollectPoints(out);
+            for (size_t i = first; i < out.size(); ++i) out[i] = Apply(local, out[i]);
         }
     }
     path.erase(key);

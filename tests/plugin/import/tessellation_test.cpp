@@ -12,7 +12,7 @@ namespace {
 TessSource MakeSource(const std::vector<float>& normals = {0, 0, 1}) {
   TessSource source;
   for (int i = 0; i < 6; ++i) source.points.insert(source.points.end(), {float(i), float(i * i), 0});
-  source.normals = normals;
+  source.normals.assign(normals.begin(), normals.end());
   for (float n : normals) source.hasNormals = source.hasNormals || n != 0;
   source.textures = {0, 0, 1, 0, 0.5f, 0.5f, 1, 1};
   return source;
