@@ -3,6 +3,8 @@
 // (registered with the B-rep topology when the item has one).
 #include "ShellTessellation.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "BREP_Topology.h"
@@ -22,6 +24,26 @@ void Normalise(float* v) {
   const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
   const double scale = length > kZeroLength ? 1.0 / length : 0.0;  // one division, not three
   for (int c = 0; c < 3; ++c) v[c] = static_cast<float>(v[c] * scale);
+}
+
+// The running mean of a vertex's normals at its n-th use: (n - 1) / n of the mean so far and
+// 1 / n of the new normal. The quotients of the usual counts come from a table (the same
+// floats the division gives), as a division per shared vertex is much of an import's time.
+struct BlendWeights {
+  float kept;
+  float added;
+};
+constexpr int kTabledUses = 64;
+constexpr std::array<BlendWeights, kTabledUses> MakeWeights() {
+  std::array<BlendWeights, kTabledUses> weights{};
+  for (int n = 1; n < kTabledUses; ++n) weights[n] = {(float(n) - 1) / float(n), 1 / float(n)};
+  return weights;
+}
+constexpr std::array<BlendWeights, kTabledUses> kWeights = MakeWeights();
+BlendWeights Weights(std::uint32_t uses) {
+  if (uses < kTabledUses) return kWeights[uses];
+  const float n = static_cast<float>(uses);
+  return {(n - 1) / n, 1 / n};
 }
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -91,6 +113,31 @@ bool ReadRun(StreamCursor& cursor, std::uint32_t n, bool textured, bool shared, 
   return true;
 }
 
+// A shared vertex is found through arrays that a large face spreads far apart: AddTriangle
+// reads a source point's first output vertex, then that vertex's normal and use count. The
+// triangle kFarAhead on asks for the first, the one kNearAhead on (whose first vertex has come
+// by then) for the others. `offset` leads from the cursor to the first vertex's point word;
+// words outside the stream or the arrays are left alone (the reading checks them).
+constexpr std::uint32_t kFarAhead = 16;
+constexpr std::uint32_t kNearAhead = 8;
+void Prefetch(const StreamCursor& cursor, std::uint64_t offset, std::uint64_t width, const TessSource& source,
+              const FaceBuilder& face, bool near) {
+  for (std::uint64_t j = 0; j < 3; ++j) {
+    const std::uint64_t at = cursor.position + offset + j * width;
+    if (at >= cursor.indexCount) return;
+    const std::uint32_t point = cursor.indexes[at] / 3;
+    if (point >= source.PointCount()) continue;
+    if (!near) {
+      __builtin_prefetch(&face.firstVertex[point]);
+      continue;
+    }
+    const int v = face.firstVertex[point];
+    if (v < 0) continue;
+    if (3 * std::size_t(v) < face.normals.size()) __builtin_prefetch(&face.normals[3 * std::size_t(v)]);
+    __builtin_prefetch(&face.useCount[std::size_t(v)]);
+  }
+}
+
 int TextureWidth(bool textured, const StreamCursor& cursor) { return textured && cursor.textureWidth > 0 ? 2 : 0; }
 
 // Fans and strips share everything but the triangles they cut from a run.
@@ -149,10 +196,11 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
     }
     if (reuse >= 0) {
       face.faceList.push_back(reuse);
-      const float count = static_cast<float>(++face.useCount[reuse]);
+      const std::uint32_t uses = ++face.useCount[reuse];
       if (normal) {
         float* blended = &face.normals[3 * reuse];
-        for (int c = 0; c < 3; ++c) blended[c] = ((count - 1) / count) * blended[c] + (1 / count) * normal[c];
+        const BlendWeights weights = Weights(uses);
+        for (int c = 0; c < 3; ++c) blended[c] = weights.kept * blended[c] + weights.added * normal[c];
         Normalise(blended);
       }
       continue;
@@ -187,7 +235,13 @@ bool ExpandTriangles(StreamCursor& cursor, bool oneNormal, bool textured, const 
                      float creaseCosine, FaceBuilder& face) {
   std::uint32_t triangles = 0;
   if (!ReadSize(cursor, triangles)) return false;
+  // Words of one triangle in the stream, and where a vertex's point word lies in its entry.
+  const std::uint64_t width = std::uint64_t(textured ? cursor.textureWidth : 0u) + (oneNormal ? 1u : 2u);
+  const std::uint64_t triangleWords = (oneNormal ? 1u : 0u) + 3 * width;
+  const std::uint64_t pointWord = (oneNormal ? 1u : 0u) + width - 1;
   for (std::uint32_t t = 0; t < triangles; ++t) {
+    if (t + kFarAhead < triangles) Prefetch(cursor, kFarAhead * triangleWords + pointWord, width, source, face, false);
+    if (t + kNearAhead < triangles) Prefetch(cursor, kNearAhead * triangleWords + pointWord, width, source, face, true);
     std::int64_t normal = -1;
     if (oneNormal && !ReadSharedNormal(cursor, source, normal)) return false;
     TessVertex triangle[3];
@@ -389,8 +443,15 @@ void KFolvoQuarixImporter::ImportTessellationFace(ShellFaceContext& context, std
   // A triangle-only face of n triangles makes 4n face-list entries; the size is checked
   // against the stream so that a lying count reserves nothing.
   if (record.m_variants == QMX_FACE_TRIANGLE && record.m_sizes != nullptr && record.m_sizeCount > 0 &&
-      std::uint64_t(record.m_sizes[0]) * 6 <= context.tessellation.m_triangulatedCount)
+      std::uint64_t(record.m_sizes[0]) * 6 <= context.tessellation.m_triangulatedCount) {
     face.faceList.reserve(std::size_t(record.m_sizes[0]) * 4);
+    // At least one vertex per source point it uses, which a large face mostly does.
+    const std::size_t vertices = std::min<std::size_t>(std::size_t(record.m_sizes[0]) * 3, context.source.PointCount());
+    face.points.reserve(3 * vertices);
+    if (context.source.hasNormals) face.normals.reserve(3 * vertices);
+    face.useCount.reserve(vertices);
+    face.nextVertex.reserve(vertices);
+  }
   // Everything the face reads from the file is checked before anything is written.
   bool good = ExpandFace(record, context.tessellation, context.source, m_creaseCosine, face);
   struct Wire {

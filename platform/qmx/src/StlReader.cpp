@@ -45,16 +45,17 @@ class CornerIndex {
 
   // Neighbouring facets of a file share most corners: the last few corners answer without the
   // table, whose slots lie far apart in memory.
-  uint32_t point(const Position& p) {
+  // `h` is hash(p).
+  uint32_t point(const Position& p, size_t h) {
     for (const Recent& recent : m_recent)
       if (recent.m_point != kEmpty && recent.m_position == p) return recent.m_point;
-    const uint32_t found = lookup(p);
+    const uint32_t found = lookup(p, h);
     m_recent[m_next++ % kRecent] = {p, found};
     return found;
   }
-  // Asks the memory for the slot of a position that will be looked up soon.
-  void prefetch(const Position& p) const {
-    const Slot* slot = m_slots.data() + (hash(p) & (m_slots.size() - 1));
+  // Asks the memory for the slot of a hash that will be looked up soon.
+  void prefetch(size_t h) const {
+    const Slot* slot = m_slots.data() + (h & (m_slots.size() - 1));
 #if defined(__x86_64__)
     asm volatile("prefetcht0 %0" : : "m"(*slot));  // GCC drops the builtin here
 #else
@@ -78,9 +79,9 @@ class CornerIndex {
     uint32_t m_point = kEmpty;
   };
 
-  uint32_t lookup(const Position& p) {
+  uint32_t lookup(const Position& p, size_t h) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = hash(p) & mask;; at = (at + 1) & mask) {
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
       Slot& slot = m_slots[at];
       if (slot.m_point == kEmpty) {
         slot.m_position = p;
@@ -100,6 +101,8 @@ class CornerIndex {
     while (size < 2 * expected) size *= 2;
     return size;
   }
+
+ public:
   static size_t hash(const Position& p) {
     // Doubles made from floats have their low mantissa bits zero: mix every bit into the low
     // ones that pick the slot.
@@ -110,6 +113,8 @@ class CornerIndex {
     h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<size_t>(h ^ (h >> 33));
   }
+
+ private:
   void grow() {
     LargeArray<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
@@ -144,12 +149,19 @@ class MeshBuilder {
 
   template <class Normal, class Position>
   QMXStatus add(uint32_t count, Normal normal, Position position) {
-    constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
     double* normals = m_mesh.m_normals.data() + 3 * size_t(m_done);
     uint32_t* stream = m_mesh.m_triangulated.data() + 6 * size_t(m_done);
+    // Each corner's hash is taken once, kAhead facets before its lookup, when its slot is
+    // asked for; the ring keeps it until then.
+    size_t hashes[kRing];
+    for (uint32_t c = 0; c < 3 * std::min(count, kAhead); ++c) hashes[c] = CornerIndex<Key>::hash(position(c));
     for (uint32_t t = 0; t < count; ++t) {
       if (t + kAhead < count)
-        for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) m_index.prefetch(position(c));
+        for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) {
+          const size_t h = CornerIndex<Key>::hash(position(c));
+          m_index.prefetch(h);
+          hashes[c % kRing] = h;
+        }
       const auto n = normal(t);
       for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
       const uint32_t normalIndex = 3 * (m_done + t);
@@ -160,7 +172,7 @@ class MeshBuilder {
         for (const auto x : p)
           if (!std::isfinite(x)) return QMX_BAD_FILE;
         stream[2 * size_t(c)] = normalIndex;
-        stream[2 * size_t(c) + 1] = 3 * m_index.point(p);
+        stream[2 * size_t(c) + 1] = 3 * m_index.point(p, hashes[c % kRing]);
       }
       const uint32_t done = m_done + t + 1;
       if (m_progress != nullptr && (done % 1024 == 0 || done * size_t(3) == m_mesh.m_normals.size())) {
@@ -179,6 +191,8 @@ class MeshBuilder {
   }
 
  private:
+  static constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
+  static constexpr uint32_t kRing = 64;   // more than the 3 * kAhead hashes in flight
   CornerIndex<Key> m_index;
   ProgressPhase* m_progress;
   StlMesh& m_mesh;
