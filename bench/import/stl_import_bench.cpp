@@ -233,9 +233,12 @@ void BM_StlOpenCascade(benchmark::State& state) {
 }
 #endif
 
+// Every case warms up before it is measured: on a virtual machine the first touch of memory
+// the host has not backed yet costs several times a later one, which would otherwise fall on
+// whichever case runs first.
 void Sizes(benchmark::internal::Benchmark* b) {
   for (const GridSize& size : kSizes) b->Arg(size.triangles);
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
 }
 
 BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
@@ -251,15 +254,23 @@ BENCHMARK(BM_StlOpenCascade)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string m = "/1000000/real_time";
+  // Case names as the library makes them from the sizes' settings.
+  auto name = [](const char* benchmark, const std::string& triangles) {
+    return std::string(benchmark) + "/" + triangles + "/min_warmup_time:0.500/real_time";
+  };
+  const std::string million = "1000000";
   return bench::RunWithRatios(
       argc, argv,
       {
-          {"kitio import (printed) / Assimp, 1M triangles", "BM_StlImportPrinted" + m, "BM_StlAssimp" + m, "", 1.0},
-          {"kitio import peak memory / Assimp's, 1M triangles", "BM_StlImportPrinted" + m, "BM_StlAssimp" + m, "peak_MiB", 2.0},
-          {"import / Open CASCADE, 1M triangles", "BM_StlImport" + m, "BM_StlOpenCascade" + m, "", 1.0},
-          {"import / minimal parse, 1M triangles", "BM_StlImport" + m, "BM_StlMinimalParse" + m, "", 3.0},
-          {"import cost per triangle, 4M / 100k", "BM_StlImport/4000000/real_time", "BM_StlImport/100000/real_time",
+          {"kitio import (printed) / Assimp, 1M triangles", name("BM_StlImportPrinted", million),
+           name("BM_StlAssimp", million), "", 1.0},
+          {"kitio import peak memory / Assimp's, 1M triangles", name("BM_StlImportPrinted", million),
+           name("BM_StlAssimp", million), "peak_MiB", 2.0},
+          {"import / Open CASCADE, 1M triangles", name("BM_StlImport", million), name("BM_StlOpenCascade", million),
+           "", 1.0},
+          {"import / minimal parse, 1M triangles", name("BM_StlImport", million), name("BM_StlMinimalParse", million),
+           "", 3.0},
+          {"import cost per triangle, 4M / 100k", name("BM_StlImport", "4000000"), name("BM_StlImport", "100000"),
            "ns_per_triangle", 1.2},
       });
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,7 @@ struct Read {
   std::vector<Facet> facets;
   size_t points = 0;
   std::set<Vec> distinct;
+  bool firstAppearanceOrder = true;  // a corner names a point at most one past the highest before it
 };
 
 class StlInput : public ::testing::Test {
@@ -85,6 +87,7 @@ class StlInput : public ::testing::Test {
       EXPECT_LE(index + 3, count);
       return index + 3 <= count ? Vec{array[index], array[index + 1], array[index + 2]} : Vec{};
     };
+    uint32_t next = 0;  // the point a new corner must name
     for (uint32_t t = 0; t < triangles && 6 * t + 6 <= tess.m_triangulatedCount; ++t) {
       const uint32_t* corner = tess.m_triangulatedIndexes + 6 * t;
       Facet facet{};
@@ -92,7 +95,11 @@ class StlInput : public ::testing::Test {
       EXPECT_EQ(corner[0], corner[2]);
       EXPECT_EQ(corner[0], corner[4]);
       facet.normal = at(tess.m_normals, tess.m_normalCount, corner[0]);
-      for (int v = 0; v < 3; ++v) facet.corners[v] = at(base.m_coordinates, base.m_coordinateCount, corner[2 * v + 1]);
+      for (int v = 0; v < 3; ++v) {
+        facet.corners[v] = at(base.m_coordinates, base.m_coordinateCount, corner[2 * v + 1]);
+        if (corner[2 * v + 1] / 3 > next) read.firstAppearanceOrder = false;
+        if (corner[2 * v + 1] / 3 == next) ++next;
+      }
       read.facets.push_back(facet);
     }
     QMXTessBaseGet(nullptr, &base);
@@ -159,7 +166,7 @@ TEST_F(StlInput, TheBracketHoldsOnePointPerDistinctCorner) {
 }
 
 // Both encodings give the same facets back, in their order, with shared corners merged; a
-// corner at -0 is the corner at +0.
+// corner at -0 is the corner at +0, and the point is written as its first corner was.
 TEST_F(StlInput, SharedCornersMergeInBothEncodings) {
   const std::vector<Facet> facets = {
       {{0, 0, 1}, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}},
@@ -177,7 +184,32 @@ TEST_F(StlInput, SharedCornersMergeInBothEncodings) {
       EXPECT_EQ(read.facets[t].normal, facets[t].normal) << t;
       EXPECT_EQ(read.facets[t].corners, facets[t].corners) << t;
     }
+    // A point keeps the coordinates of its first corner, sign of zero and all.
+    EXPECT_FALSE(std::signbit(read.facets[1].corners[0][0]));
+    EXPECT_TRUE(std::signbit(read.facets[1].corners[2][2]));
   }
+}
+
+// A binary file passes through the reader in runs of facets: a grid of more facets than a run
+// comes back whole, in its order, each grid point once, numbered in the order it first appears.
+TEST_F(StlInput, ALargeBinaryFileReadsWholeAcrossRuns) {
+  constexpr int kColumns = 150, kRows = 70;  // 21,000 facets
+  std::vector<Facet> facets;
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kColumns; ++x) {
+      const Vec a{double(x), double(y), 0}, b{double(x + 1), double(y), 0};
+      const Vec c{double(x + 1), double(y + 1), 0}, d{double(x), double(y + 1), 0};
+      facets.push_back({{0, 0, 1}, {{a, b, c}}});
+      facets.push_back({{0, 0, 1}, {{a, c, d}}});
+    }
+  Write(Binary(facets));
+  Read read;
+  ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+  EXPECT_EQ(read.points, size_t(kColumns + 1) * (kRows + 1));
+  EXPECT_EQ(read.distinct.size(), read.points);
+  ASSERT_EQ(read.facets.size(), facets.size());
+  for (size_t t = 0; t < facets.size(); ++t) ASSERT_EQ(read.facets[t].corners, facets[t].corners) << t;
+  EXPECT_TRUE(read.firstAppearanceOrder);
 }
 
 }  // namespace

@@ -205,3 +205,30 @@ TEST(ExpandFace, HostileStreamsFailTheFace) {
     EXPECT_FALSE(c.face.Expand(source, kOtherCrease, out)) << c.what;
   }
 }
+
+// A vertex that many triangles share carries the running mean of their normals, renormalised
+// at each use: (n - 1) / n of the mean so far plus 1 / n of the new normal, exactly as the
+// division gives it, for few uses and for many.
+TEST(AddTriangle, ASharedVertexCarriesTheRunningMeanOfItsNormals) {
+  const float a = 10.0f * 3.14159265f / 180.0f;
+  const TessSource source = MakeSource({0, 0, 1, 0, std::sin(a), std::cos(a)});
+  for (const std::uint32_t uses : {3u, 100u}) {
+    SCOPED_TRACE(uses);
+    Face face;
+    face.sizes = {uses};
+    for (std::uint32_t t = 0; t < uses; ++t)
+      for (std::uint32_t point : {0u, 1u, 2u}) face.stream.insert(face.stream.end(), {3 * (t % 2), 3 * point});
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(face.Expand(source, kType34Crease, out));
+    ASSERT_EQ(out.VertexCount(), 3);
+    float mean[3] = {0, 0, 1};
+    for (std::uint32_t n = 2; n <= uses; ++n) {
+      const float count = static_cast<float>(n);
+      const float* normal = &source.normals[3 * ((n - 1) % 2)];
+      for (int c = 0; c < 3; ++c) mean[c] = ((count - 1) / count) * mean[c] + (1 / count) * normal[c];
+      const double length = std::sqrt(double(mean[0]) * mean[0] + double(mean[1]) * mean[1] + double(mean[2]) * mean[2]);
+      for (float& x : mean) x = static_cast<float>(x * (1.0 / length));
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(out.normals[c], mean[c]) << c;
+  }
+}
