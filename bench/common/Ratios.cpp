@@ -8,7 +8,8 @@
 namespace bench {
 namespace {
 
-// The console table as usual, keeping each run's time and counters by name.
+// The console table as usual, keeping each run's time and counters by name; with repetitions,
+// the median of a case's runs stands for it.
 class Keeper : public benchmark::ConsoleReporter {
  public:
   struct Kept {
@@ -17,8 +18,10 @@ class Keeper : public benchmark::ConsoleReporter {
   };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      Kept& kept = m_kept[run.benchmark_name()];
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      Kept& kept = m_kept[median ? run.run_name.str() : run.benchmark_name()];
       kept.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const auto& [name, counter] : run.counters) kept.counters[name] = counter.value;
     }
