@@ -5,8 +5,9 @@
 // \b, \i, \ul, \ulnone, \strike, \v (hidden text), each with its 0 form, \cfN, \par and
 // \line (a line break), \tab, \'hh (a Latin-1 byte), \uN with \ucN replacement characters,
 // the escapes \\ \{ \} \~, and skips every other destination (\*, \stylesheet, \info, \pict,
-// ...). Every other control word is ignored. A text that does not start with "{\rtf", has
-// unbalanced or too deeply nested groups, or ends inside a control word is refused.
+// ...). Every other control word is ignored, and so is what follows the document's group. A
+// text that does not start with "{\rtf", has unbalanced or too deeply nested groups (64), or
+// ends inside a control word is refused.
 //
 // The iterator is an entity of the store (so that tests see one that was never deleted):
 // QMXMkpRTFFieldCreate splits the text into fields, one per run of text in one format, and
