@@ -9,6 +9,7 @@
 
 #include "Container.h"
 #include "Entry.h"
+#include "win_text.h"
 
 namespace qmx {
 
@@ -37,24 +38,7 @@ struct Colour {
   int32_t m_red = 0, m_green = 0, m_blue = 0;
 };
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void appendUtf8(std::string& out, uint32_t cp) { out += win::WideToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
