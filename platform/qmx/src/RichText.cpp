@@ -235,9 +235,10 @@ class RtfReader {
       return;
     }
     if (m_state.m_destination == Destination::ColourTable) {
-      if (word == "red") m_colour.m_red = value;
-      if (word == "green") m_colour.m_green = value;
-      if (word == "blue") m_colour.m_blue = value;
+      const int32_t component = value < 0 ? 0 : value > 255 ? 255 : value;
+      if (word == "red") m_colour.m_red = component;
+      if (word == "green") m_colour.m_green = component;
+      if (word == "blue") m_colour.m_blue = component;
       return;
     }
     if (word == "uc") m_state.m_skipAfterUnicode = value < 0 ? 0 : value;

@@ -63,6 +63,7 @@ TEST_F(RichText, FieldsAreRunsOfTextInOneFormat) {
       {"{\\rtf1 \\u55357?\\u56832?}", {"\xf0\x9f\x98\x80||0|0 0 0|12|0x00"}},
       // Destinations that are not text, unknown words, a colour index past the table.
       {"{\\rtf1{\\*\\generator writer;}{\\info{\\title T}}\\cf9\\unknownword12 x}", {"x||0|0 0 0|12|0x00"}},
+      {"{\\rtf1{\\colortbl;\\red999\\green-4\\blue12345678901;}\\cf1 x}", {"x||0|255 0 255|12|0x00"}},
       {"{\\rtf1{\\fonttbl{\\f0 Arial;}}}", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Fields(c.rtf), c.fields) << c.rtf;
