@@ -371,9 +371,7 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXAsmModelFileData file{};
   file.m_size = sizeof file;
   ASSERT_EQ(QMXAsmModelFileGet(model, &file), QMX_SUCCESS);
-  QMXAsmProductOccurrenceData occurrence{};
-  occurrence.m_size = sizeof occurrence;
-  ASSERT_EQ(QMXAsmProductOccurrenceGet(file.m_occurrences[0], &occurrence), QMX_SUCCESS);
+  QMXAsmProductOccurrenceData occurrence = Occurrence(file.m_occurrences[0]);
   QMXAsmPartDefinitionData part{};
   part.m_size = sizeof part;
   part.m_box.m_size = sizeof part.m_box;
@@ -416,7 +414,7 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXDrawingSheetGet(nullptr, &sheet);
   QMXDrawingModelGet(nullptr, &drawing);
   QMXAsmPartDefinitionGet(nullptr, &part);
-  QMXAsmProductOccurrenceGet(nullptr, &occurrence);
+  Release(occurrence);
   QMXAsmModelFileGet(nullptr, &file);
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
 }
