@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "VListFunctions.h"
 
 namespace {
@@ -40,7 +44,7 @@ std::uint32_t TableSizeFor(std::uint64_t request)
     return static_cast<std::uint32_t>(size);
 }
 
-std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
+inline std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
 {
     std::uint64_t h = (key >> 16) ^ 0x3d ^ key;
     h *= 9;
@@ -53,6 +57,33 @@ std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
 std::uint64_t NextBucket(std::uint64_t index, std::uint32_t bucketCount)
 {
     return (index + 1) & (bucketCount - 1);
+}
+
+// A bucket array of a million keys spans tens of megabytes, which every operation reaches at
+// random: with small pages nearly each access misses the address translation cache as well as
+// the data cache, and the first touch of every page faults. Large arrays therefore ask the
+// kernel for huge pages on the part that whole huge pages cover; this changes no byte of the
+// array and is only advice (it does nothing where the kernel keeps huge pages off).
+void AdviseLargeArray([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (size < 2 * kHugePage)
+        return;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+VHashBucket* NewBucketArray(VHashTable* table, std::uint32_t bucketCount)
+{
+    std::size_t size = sizeof(VHashBucket) * bucketCount;
+    auto* buckets = static_cast<VHashBucket*>(table->allocate(size));
+    AdviseLargeArray(buckets, size);
+    return buckets;
 }
 
 void ResetBuckets(VHashTable* table)
@@ -81,15 +112,17 @@ void AppendValues(VHashTable* table, VHashBucket& bucket, void* const* values, s
 
 // The bucket that takes a new value of the key: the live bucket holding the key, or the first
 // empty or deleted bucket on its probe path. Null only if a whole lap finds neither.
-VHashBucket* InsertSlot(VHashTable* table, std::uint64_t key)
+inline VHashBucket* InsertSlot(VHashTable* table, std::uint64_t key)
 {
-    std::uint64_t index = HomeBucket(key, table->bucketCount);
-    for (std::uint64_t step = 0; step < table->bucketCount; ++step) {
-        VHashBucket& bucket = table->buckets[index];
+    VHashBucket* buckets = table->buckets;
+    std::uint64_t home = HomeBucket(key, table->bucketCount);
+    std::uint64_t index = home;
+    do {
+        VHashBucket& bucket = buckets[index];
         if (!IsLive(bucket) || bucket.key == key)
             return &bucket;
         index = NextBucket(index, table->bucketCount);
-    }
+    } while (index != home);
     return nullptr;
 }
 
@@ -107,9 +140,12 @@ void InsertValue(VHashTable* table, std::uint64_t key, void* value)
     }
     if (!IsLive(*bucket)) {
         bucket->key = key;
+        bucket->value = value;
+        bucket->count = 1;
         ++table->usedBuckets;
+    } else {
+        AppendValues(table, *bucket, &value, 1);
     }
-    AppendValues(table, *bucket, &value, 1);
     ++table->valueCount;
 }
 
@@ -141,6 +177,26 @@ void WalkKey(VHashTable* table, std::uint64_t key, Visit visit)
     }
 }
 
+// The live bucket that holds the key's first value: the first one on its probe path, before an
+// empty bucket or a full lap; null when there is none.
+inline VHashBucket* FirstBucketOf(VHashTable* table, std::uint64_t key)
+{
+    if (table->valueCount == 0)
+        return nullptr;
+    VHashBucket* buckets = table->buckets;
+    std::uint64_t home = HomeBucket(key, table->bucketCount);
+    std::uint64_t index = home;
+    do {
+        VHashBucket& bucket = buckets[index];
+        if (bucket.key == key && IsLive(bucket))
+            return &bucket;
+        if (bucket.count == 0)
+            return nullptr;
+        index = NextBucket(index, table->bucketCount);
+    } while (index != home);
+    return nullptr;
+}
+
 // The n-th value under the key among those that match.
 template <class Match>
 Found FindNth(VHashTable* table, std::uint64_t key, int n, Match match)
@@ -161,14 +217,19 @@ Found FindNth(VHashTable* table, std::uint64_t key, int n, Match match)
 }
 
 // Takes one value out of its bucket and returns it.
-void* TakeValue(VHashTable* table, VHashBucket& bucket, std::int32_t position)
+inline void* TakeValue(VHashTable* table, VHashBucket& bucket, std::int32_t position)
 {
-    void** values = Values(bucket);
-    void* taken = values[position];
     if (bucket.count == 1) {
+        void* taken = bucket.value;
         bucket.count = -1;
         --table->usedBuckets;
-    } else if (bucket.count == 2) {
+        if (--table->valueCount == 0)
+            ResetBuckets(table);
+        return taken;
+    }
+    void** values = Values(bucket);
+    void* taken = values[position];
+    if (bucket.count == 2) {
         void* kept = values[1 - position];
         table->free(bucket.value);
         bucket.value = kept;
@@ -222,10 +283,15 @@ VHashStringRecord* NewRecord(VHashTable* table, const char* text, void* value)
 // Frees string records (on a string table) and value arrays of every live bucket.
 void ReleaseValues(VHashTable* table)
 {
-    for (std::uint32_t i = 0; i < table->bucketCount; ++i) {
+    // With one value in every live bucket there are no value arrays to free.
+    if (!table->stringKeys && table->valueCount == table->usedBuckets)
+        return;
+    std::int32_t seen = 0;
+    for (std::uint32_t i = 0; i < table->bucketCount && seen < table->usedBuckets; ++i) {
         VHashBucket& bucket = table->buckets[i];
         if (!IsLive(bucket))
             continue;
+        ++seen;
         if (table->stringKeys) {
             void** values = Values(bucket);
             for (std::int32_t p = 0; p < bucket.count; ++p)
@@ -368,7 +434,7 @@ VHashTable* VHashCreate(std::uint32_t requestedSize, VHashAllocateFunction alloc
     table->usedBuckets = 0;
     table->bucketCount = TableSizeFor(requestedSize);
     table->stringKeys = false;
-    table->buckets = static_cast<VHashBucket*>(allocate(sizeof(VHashBucket) * table->bucketCount));
+    table->buckets = NewBucketArray(table, table->bucketCount);
     ResetBuckets(table);
     return table;
 }
@@ -394,7 +460,7 @@ VHashTable* VHashClone(VHashTable* table)
 {
     auto* clone = static_cast<VHashTable*>(table->allocate(sizeof(VHashTable)));
     *clone = *table;
-    clone->buckets = static_cast<VHashBucket*>(table->allocate(sizeof(VHashBucket) * table->bucketCount));
+    clone->buckets = NewBucketArray(clone, clone->bucketCount);
     std::memcpy(static_cast<void*>(clone->buckets), table->buckets, sizeof(VHashBucket) * table->bucketCount);
     // Value arrays, and on a string table the records too, are the clone's own copies.
     for (std::uint32_t i = 0; i < clone->bucketCount; ++i) {
@@ -426,7 +492,7 @@ int VHashResize(VHashTable* table, std::uint32_t requestedSize)
     std::uint32_t oldCount = table->bucketCount;
     std::int32_t oldUsed = table->usedBuckets;
 
-    table->buckets = static_cast<VHashBucket*>(table->allocate(sizeof(VHashBucket) * size));
+    table->buckets = NewBucketArray(table, size);
     table->bucketCount = size;
     ResetBuckets(table);
     table->valueCount = 0;
@@ -470,13 +536,18 @@ int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value)
 
 int VHashLookup(VHashTable* table, std::uint64_t key, void** value)
 {
-    return VHashLookupNth(table, key, 0, value);
+    VHashBucket* bucket = FirstBucketOf(table, key);
+    if (bucket == nullptr)
+        return 0;
+    if (value != nullptr)
+        *value = Values(*bucket)[0];
+    return 1;
 }
 
 void* VHashLookupValue(VHashTable* table, std::uint64_t key)
 {
     void* value = nullptr;
-    VHashLookupNth(table, key, 0, &value);
+    VHashLookup(table, key, &value);
     return value;
 }
 
@@ -493,13 +564,19 @@ int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value)
 
 int VHashRemove(VHashTable* table, std::uint64_t key, void** value)
 {
-    return VHashRemoveNth(table, key, 0, value);
+    VHashBucket* bucket = FirstBucketOf(table, key);
+    if (bucket == nullptr)
+        return 0;
+    void* taken = TakeValue(table, *bucket, 0);
+    if (value != nullptr)
+        *value = taken;
+    return 1;
 }
 
 void* VHashRemoveValue(VHashTable* table, std::uint64_t key)
 {
     void* value = nullptr;
-    VHashRemoveNth(table, key, 0, &value);
+    VHashRemove(table, key, &value);
     return value;
 }
 
