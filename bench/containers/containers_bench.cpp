@@ -126,6 +126,24 @@ void BM_MapLookupShuffled(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
 }
 
+// The floor under any lookup of the engine: one load of each key's home bucket, in allocation
+// order, and nothing else. The bucket function spreads keys allocated one after another over
+// the whole bucket array, so even this costs a cache miss per key.
+void BM_HomeBucketLoad(benchmark::State& state)
+{
+    EngineMap map;
+    Fill(map);
+    const VHashBucket* buckets = map.table->buckets;
+    std::uint32_t bucketCount = map.table->bucketCount;
+    for (auto _ : state) {
+        long long sum = 0;
+        for (void* key : PointerKeys())
+            sum += buckets[vhash_detail::HomeBucket(reinterpret_cast<std::uintptr_t>(key), bucketCount)].count;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
 // Every key removed, in allocation order (Arg 0) or shuffled (Arg 1).
 template <class Map>
 void BM_MapRemove(benchmark::State& state)
@@ -152,6 +170,7 @@ BENCHMARK_TEMPLATE(BM_MapLookup, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookup, StdMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookupShuffled, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookupShuffled, StdMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeBucketLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapRemove, EngineMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapRemove, StdMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -216,6 +235,7 @@ int main(int argc, char** argv)
         {
             {"VHashTable insert / std::unordered_map, 1M keys", "BM_MapInsert<EngineMap>", "BM_MapInsert<StdMap>", "", 1.3},
             {"VHashTable lookup / std::unordered_map, 1M keys", "BM_MapLookup<EngineMap>", "BM_MapLookup<StdMap>", "", 1.3},
+            {"one home-bucket load per key (floor) / std lookup", "BM_HomeBucketLoad", "BM_MapLookup<StdMap>", "", 1.3},
             {"VHashTable lookup, shuffled / std::unordered_map", "BM_MapLookupShuffled<EngineMap>",
              "BM_MapLookupShuffled<StdMap>", "", 1.3},
             {"VHashTable erase / std::unordered_map, 1M keys", "BM_MapRemove<EngineMap>/0", "BM_MapRemove<StdMap>/0", "", 1.3},

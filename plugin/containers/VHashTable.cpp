@@ -44,21 +44,6 @@ std::uint32_t TableSizeFor(std::uint64_t request)
     return static_cast<std::uint32_t>(size);
 }
 
-inline std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
-{
-    std::uint64_t h = (key >> 16) ^ 0x3d ^ key;
-    h *= 9;
-    h ^= h >> 4;
-    h *= 0x27d4eb2d;
-    h ^= h >> 15;
-    return h & (bucketCount - 1);
-}
-
-std::uint64_t NextBucket(std::uint64_t index, std::uint32_t bucketCount)
-{
-    return (index + 1) & (bucketCount - 1);
-}
-
 // A bucket array of a million keys spans tens of megabytes, which every operation reaches at
 // random: with small pages nearly each access misses the address translation cache as well as
 // the data cache, and the first touch of every page faults. Large arrays therefore ask the
@@ -115,37 +100,38 @@ void AppendValues(VHashTable* table, VHashBucket& bucket, void* const* values, s
 inline VHashBucket* InsertSlot(VHashTable* table, std::uint64_t key)
 {
     VHashBucket* buckets = table->buckets;
-    std::uint64_t home = HomeBucket(key, table->bucketCount);
+    std::uint64_t home = vhash_detail::HomeBucket(key, table->bucketCount);
     std::uint64_t index = home;
     do {
         VHashBucket& bucket = buckets[index];
         if (!IsLive(bucket) || bucket.key == key)
             return &bucket;
-        index = NextBucket(index, table->bucketCount);
+        index = vhash_detail::NextBucket(index, table->bucketCount);
     } while (index != home);
     return nullptr;
+}
+
+// Doubles the bucket count (the engine's limit caps it).
+void Grow(VHashTable* table)
+{
+    VHashResize(table, static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
 }
 
 void InsertValue(VHashTable* table, std::uint64_t key, void* value)
 {
     if (2 * static_cast<std::uint64_t>(table->usedBuckets) > table->bucketCount)
-        VHashResize(table, static_cast<std::uint32_t>(
-                               std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
+        Grow(table);
     VHashBucket* bucket = InsertSlot(table, key);
     while (bucket == nullptr) {
         // The load rule leaves free buckets; this is only a backstop.
-        VHashResize(table, static_cast<std::uint32_t>(
-                               std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
+        Grow(table);
         bucket = InsertSlot(table, key);
     }
     if (!IsLive(*bucket)) {
         bucket->key = key;
-        bucket->value = value;
-        bucket->count = 1;
         ++table->usedBuckets;
-    } else {
-        AppendValues(table, *bucket, &value, 1);
     }
+    AppendValues(table, *bucket, &value, 1);
     ++table->valueCount;
 }
 
@@ -161,7 +147,7 @@ void WalkKey(VHashTable* table, std::uint64_t key, Visit visit)
 {
     if (table->valueCount == 0)
         return;
-    std::uint64_t index = HomeBucket(key, table->bucketCount);
+    std::uint64_t index = vhash_detail::HomeBucket(key, table->bucketCount);
     for (std::uint64_t step = 0; step < table->bucketCount; ++step) {
         VHashBucket& bucket = table->buckets[index];
         if (bucket.count == 0)
@@ -173,28 +159,8 @@ void WalkKey(VHashTable* table, std::uint64_t key, Visit visit)
                     return;
             }
         }
-        index = NextBucket(index, table->bucketCount);
+        index = vhash_detail::NextBucket(index, table->bucketCount);
     }
-}
-
-// The live bucket that holds the key's first value: the first one on its probe path, before an
-// empty bucket or a full lap; null when there is none.
-inline VHashBucket* FirstBucketOf(VHashTable* table, std::uint64_t key)
-{
-    if (table->valueCount == 0)
-        return nullptr;
-    VHashBucket* buckets = table->buckets;
-    std::uint64_t home = HomeBucket(key, table->bucketCount);
-    std::uint64_t index = home;
-    do {
-        VHashBucket& bucket = buckets[index];
-        if (bucket.key == key && IsLive(bucket))
-            return &bucket;
-        if (bucket.count == 0)
-            return nullptr;
-        index = NextBucket(index, table->bucketCount);
-    } while (index != home);
-    return nullptr;
 }
 
 // The n-th value under the key among those that match.
@@ -217,19 +183,14 @@ Found FindNth(VHashTable* table, std::uint64_t key, int n, Match match)
 }
 
 // Takes one value out of its bucket and returns it.
-inline void* TakeValue(VHashTable* table, VHashBucket& bucket, std::int32_t position)
+void* TakeValue(VHashTable* table, VHashBucket& bucket, std::int32_t position)
 {
-    if (bucket.count == 1) {
-        void* taken = bucket.value;
-        bucket.count = -1;
-        --table->usedBuckets;
-        if (--table->valueCount == 0)
-            ResetBuckets(table);
-        return taken;
-    }
     void** values = Values(bucket);
     void* taken = values[position];
-    if (bucket.count == 2) {
+    if (bucket.count == 1) {
+        bucket.count = -1;
+        --table->usedBuckets;
+    } else if (bucket.count == 2) {
         void* kept = values[1 - position];
         table->free(bucket.value);
         bucket.value = kept;
@@ -518,10 +479,9 @@ int VHashResize(VHashTable* table, std::uint32_t requestedSize)
     return 1;
 }
 
-int VHashInsert(VHashTable* table, std::uint64_t key, void* value)
+void vhash_detail::Insert(VHashTable* table, std::uint64_t key, void* value)
 {
     InsertValue(table, key, value);
-    return 1;
 }
 
 int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value)
@@ -532,23 +492,6 @@ int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value)
     if (value != nullptr)
         *value = Values(*found.bucket)[found.position];
     return 1;
-}
-
-int VHashLookup(VHashTable* table, std::uint64_t key, void** value)
-{
-    VHashBucket* bucket = FirstBucketOf(table, key);
-    if (bucket == nullptr)
-        return 0;
-    if (value != nullptr)
-        *value = Values(*bucket)[0];
-    return 1;
-}
-
-void* VHashLookupValue(VHashTable* table, std::uint64_t key)
-{
-    void* value = nullptr;
-    VHashLookup(table, key, &value);
-    return value;
 }
 
 int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value)
@@ -562,22 +505,9 @@ int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value)
     return 1;
 }
 
-int VHashRemove(VHashTable* table, std::uint64_t key, void** value)
+void* vhash_detail::TakeFirst(VHashTable* table, VHashBucket* bucket)
 {
-    VHashBucket* bucket = FirstBucketOf(table, key);
-    if (bucket == nullptr)
-        return 0;
-    void* taken = TakeValue(table, *bucket, 0);
-    if (value != nullptr)
-        *value = taken;
-    return 1;
-}
-
-void* VHashRemoveValue(VHashTable* table, std::uint64_t key)
-{
-    void* value = nullptr;
-    VHashRemove(table, key, &value);
-    return value;
+    return TakeValue(table, *bucket, 0);
 }
 
 int VHashReplace(VHashTable* table, std::uint64_t key, void* value, void** oldValue)
