@@ -165,9 +165,6 @@ QMX_SIZED_RECORD(QMXDrawingCurveData, 48);              // 16: 24
 QMX_SIZED_RECORD(QMXDrawingFilledAreaData, 32);
 QMX_SIZED_RECORD(QMXDrawingPictureData, 56);            // 8: 24; 32: 24
 QMX_SIZED_RECORD(QMXDrawingVerticesData, 16);
-QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
-QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
-QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 
 #include "QMXRecordsGraphics.h"
