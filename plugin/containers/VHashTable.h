@@ -111,8 +111,8 @@ VHashFreeFunction VHashGetFreeFunction(VHashTable* table);
 // The key of a text as the string forms compute it.
 std::uint64_t VHashStringKey(const char* text);
 
-// Insertion and first-value lookup by integer key run once per entity in the import's caches,
-// so their common paths are inline here; the rest of the engine is out of line.
+// Insertion, first-value lookup and removal by integer key run once per entity in the import's
+// and the export's caches, so their common paths are inline here; the rest is out of line.
 namespace vhash_detail {
 
 // The home bucket of a key; probing goes on to the next bucket, after the last to bucket 0.
