@@ -16,26 +16,22 @@
 #include "SampleAnnotations.h"
 #include "SampleDrawing.h"
 #include "SampleModel.h"
+#include "StandInFixture.h"
 
 namespace {
 
-class Container : public ::testing::Test {
+class Container : public StandInTest {
  protected:
   void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+    StandInTest::SetUp();
     // The process id keeps runs of two builds at the same time apart.
     path_ = ::testing::TempDir() + "container_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     std::remove(path_.c_str());
     std::remove((path_ + ".2").c_str());
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
+    StandInTest::TearDown();
   }
 
   static std::string Read(const std::string& path) {

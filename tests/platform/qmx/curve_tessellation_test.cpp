@@ -15,6 +15,7 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleDrawing.h"
+#include "StandInFixture.h"
 
 namespace {
 
@@ -29,19 +30,8 @@ struct Wire {
 
 constexpr double kPi = std::numbers::pi;
 
-class CurveTessellation : public ::testing::Test {
+class CurveTessellation : public StandInTest {
  protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
 
   // The curve item of the curve over the interval (none: the curve's own), tessellated at the
   // level; null when the library gives no tessellation.

@@ -13,6 +13,7 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "StandInFixture.h"
 
 namespace {
 
@@ -210,20 +211,7 @@ TEST_P(PlainRecords, UnknownSourcesAndAnUninitialisedLibraryAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Records, PlainRecords, ::testing::ValuesIn(Cases()), CaseName);
 
-class EntityControl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u);
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
-};
+class EntityControl : public StandInTest {};
 
 // A markup entity of a chosen type that carries several of these records, as the library's
 // markups do (the markup, its definition and its position).
