@@ -22,8 +22,10 @@ namespace {
 
 // No curve gives more points than this (a huge interval over a periodic curve is refused).
 constexpr size_t kMaxWirePoints = size_t{1} << 20;
-// Composites inside composites, at most this deep (a composite that holds itself ends here).
+// Composites inside composites, at most this deep, and at most this many curves visited in
+// all (a composite that holds itself, even many times over, ends here).
 constexpr int kMaxCompositeDepth = 16;
+constexpr size_t kMaxCurveVisits = size_t{1} << 16;
 
 struct Interval {
   double m_min;
@@ -89,7 +91,8 @@ class WireBuilder {
     return true;
   }
   void close() { m_indexes[m_header] |= QMX_WIRE_CLOSED; }
-  size_t pointCount() const { return m_coordinates.size() / 3; }
+  // False once more curves were visited than any drawing needs.
+  bool visit() { return ++m_visits <= kMaxCurveVisits; }
 
   std::vector<double> m_coordinates;
   std::vector<uint32_t> m_indexes;
@@ -97,6 +100,7 @@ class WireBuilder {
  private:
   size_t m_header = 0;
   bool m_joining = false;
+  size_t m_visits = 0;
 };
 
 bool usable(const Interval& interval) {
@@ -198,6 +202,7 @@ QMXStatus evaluate(const void* curve, std::optional<Interval> given, double frac
                    int depth) {
   const Entity* entity = Store::instance().find(curve);
   if (entity == nullptr) return QMX_BAD_ENTITY;
+  if (!out.visit()) return QMX_ERROR;
   const auto over = [&](const auto& record) { return given ? *given : intervalOf(record.m_parameterization.m_interval); };
   if (const auto* line = entity->find<QMXCrvLineData>()) {
     const Interval interval = over(line->m_record);

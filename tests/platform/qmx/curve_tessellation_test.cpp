@@ -250,6 +250,15 @@ TEST_F(CurveTessellation, CompositesRunPartByPartAsOnePolyline) {
     ExpectPoints(nested.points, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}});
   }
   EXPECT_EQ(Tessellate(Composite({line, arc}, 0, 2), std::nullopt), nullptr) << "a part that cannot be evaluated";
+
+  // A composite that holds itself many times over (as a damaged file can) ends, with nothing.
+  void* loop = Composite({line}, 0, 1);
+  std::vector<QMXEntity*> selves(64, static_cast<QMXEntity*>(loop));
+  auto record = samples::CurveRecord<QMXCrvCompositeData>(0, 0, 0, 64);
+  record.m_curveCount = 64;
+  record.m_curves = selves.data();
+  ASSERT_EQ(QMXStandInCreateEntity("QMXCrvCompositeGet", 0, &record, &loop), QMX_SUCCESS);
+  EXPECT_EQ(Tessellate(static_cast<QMXEntity*>(loop), std::nullopt), nullptr);
 }
 
 // The import's empty-point path: nothing to tessellate, and the item stays without one.
