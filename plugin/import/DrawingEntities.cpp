@@ -10,6 +10,7 @@
 #include "DrawingSegments.h"
 #include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
+#include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
 #include "vorlan.h"
@@ -359,4 +360,76 @@ void KFolvoQuarixImporter::ImportDrawingFilledArea(const QMXEntity* area) {
   }
 }
 
-void KFolvoQuarixImporter::ImportDrawingRichText(const QMXEntity* markup) { (void)markup; }
+void KFolvoQuarixImporter::ImportDrawingRichText(const QMXEntity* markup) {
+  std::string text, font;
+  float colour[3] = {-1.0f, -1.0f, -1.0f};
+  float size = 0.0f;
+  std::uint8_t flags = 0;
+  {
+    Query::MarkupRichText record(markup);
+    if (!record.m_valid || record.m_record.m_richText == nullptr) return;
+    QMXMkpRTFField* iterator = nullptr;
+    if (QuarixFunctions.QMXMkpRTFFieldCreate(record.m_record.m_richText, &iterator) != QMX_SUCCESS) return;
+    QMXMkpRTFFieldData field{};
+    field.m_size = sizeof field;
+    for (bool first = true; QuarixFunctions.QMXMkpRTFFieldGet(iterator, &field) == QMX_SUCCESS; first = false) {
+      if (first) {
+        if (field.m_fontName != nullptr) font = field.m_fontName;
+        colour[0] = static_cast<float>(field.m_red) * 0.003921569f;
+        colour[1] = static_cast<float>(field.m_green) * 0.003921569f;
+        colour[2] = static_cast<float>(field.m_blue) * 0.003921569f;
+        size = field.m_fontSize;
+        flags = field.m_styleFlags;
+      }
+      if (field.m_hidden == 0 && field.m_text != nullptr) text += field.m_text;
+      QuarixFunctions.QMXMkpRTFFieldGet(nullptr, &field);
+    }
+    QuarixFunctions.QMXMkpRTFFieldDelete(iterator);
+  }
+  InsertDrawingRichText(markup, text, font, size, flags, colour);
+}
+
+namespace {
+
+// Text alignment of a markup definition's code; codes outside the table align bottom left.
+const char* RichTextAlignment(std::int32_t code) {
+  switch (code) {
+    case 0: return "<^[";
+    case 1: return "*^[";
+    case 2: return ">^[";
+    case 10: return "<*[";
+    case 11: return "**[";
+    case 12: return ">*[";
+    case 21: return "*v[";
+    case 22: return ">v[";
+    default: return "<v[";
+  }
+}
+
+}  // namespace
+
+void KFolvoQuarixImporter::InsertDrawingRichText(const QMXEntity* markup, const std::string& text,
+                                                 const std::string& font, float size, std::uint8_t flags,
+                                                 const float colour[3]) {
+  if (text.empty()) return;
+  Query::MarkupDefinition definition(markup);
+  if (!definition.m_valid || definition.m_record.m_position == nullptr) return;
+  Query::MDPosition2D position(definition.m_record.m_position);
+  if (!position.m_valid) return;
+  UniqueSegment segment("rich_text");
+  KC_Translate_Object(position.m_record.m_point.m_x, position.m_record.m_point.m_y, 0.0);
+  KC_Insert_Text_With_Encoding(0.0, 0.0, 0.0, "utf8", text.c_str());
+  // The font name comes from the file: quoted, so that no character of it can end the name
+  // and add options of its own.
+  KC_Set_Text_Font(
+      FormattedText("name = %s, size = %f oru, transforms = on", QuoteName(font.c_str()).c_str(), size).Text());
+  static constexpr struct {
+    std::uint8_t bit;
+    const char* option;
+  } kStyles[] = {{0x02, "bold = on"},          {0x04, "italic = on"},   {0x08, "underline = on"},
+                 {0x10, "strikethrough = on"}, {0x20, "overline = on"}, {0x80, "exterior = on"}};
+  for (const auto& style : kStyles)
+    if ((flags & style.bit) != 0) KC_Set_Text_Font(style.option);
+  KC_Set_Text_Alignment(RichTextAlignment(definition.m_record.m_alignment));
+  KC_Set_Color_By_Value("text", "rgb", colour[0], colour[1], colour[2]);
+}

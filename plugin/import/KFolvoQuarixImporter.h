@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -223,7 +224,12 @@ class KFolvoQuarixImporter {
   void ImportDrawingFilledArea(const QMXEntity* area);
   void ImportDrawingPicture(const QMXEntity* picture);
   void ImportDrawingVertices(const QMXEntity* vertices, QMXMiscCascadedAttributes* parentAttributes);
+  // A rich-text markup: its shown fields joined, in the font, size, style and colour of the
+  // first field.
   void ImportDrawingRichText(const QMXEntity* markup);
+  // The text at the markup's 2D position in a "rich_text" segment; nothing for an empty text.
+  void InsertDrawingRichText(const QMXEntity* markup, const std::string& text, const std::string& font, float size,
+                             std::uint8_t flags, const float colour[3]);
 
   // An item translation recorded in single precision, for the re-centring after the walk.
   struct TranslatedItem {

@@ -14,6 +14,7 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleAnnotations.h"
+#include "SampleDrawing.h"
 #include "SampleModel.h"
 
 namespace fs = std::filesystem;
@@ -120,16 +121,19 @@ int main(int argc, char** argv) {
   const Bytes assembly = Container(scratch, [] { return samples::MakeAssembly(); });
   const Bytes box = Container(scratch, OneBox);
   const Bytes annotated = Container(scratch, [] { return samples::MakeAnnotatedModel(); });
+  const Bytes drawing = Container(scratch, [] { return samples::MakeDrawingModelFile(); });
   put(seeds / "qmx_readers/ascii.stl", AsciiStl());
   put(seeds / "qmx_readers/binary.stl", BinaryStl());
   put(seeds / "qmx_readers/assembly.prc", assembly);
   put(seeds / "qmx_readers/box.prc", box);
   put(seeds / "qmx_readers/annotated.prc", annotated);
+  put(seeds / "qmx_readers/drawing.prc", drawing);
   put(seeds / "import/ascii.stl", "\x01" + AsciiStl());
   put(seeds / "import/binary.stl", "\x01" + BinaryStl());
   put(seeds / "import/assembly.prc", Bytes(1, '\0') + assembly);
   put(seeds / "import/box.prc", Bytes(1, '\0') + box);
   put(seeds / "import/annotated.prc", Bytes(1, '\0') + annotated);
+  put(seeds / "import/drawing.prc", Bytes(1, '\0') + drawing);
 
   using namespace MarkupCode;
   put(seeds / "markup_decoder/polyline", Markup({kColorWord, 3, kPolylineWord, 6}, {0, 0, 0, 1, 1, 1}, {}));

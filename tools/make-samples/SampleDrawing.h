@@ -1,7 +1,7 @@
 // The drawing sample: one drawing model with two sheets (the first named, with a format; the
 // second unnamed), blocks with lines, an arc and a polyline in two colours and two line
-// patterns, a hatched filled area, vertices and a picture, and a view with a rectangular clip
-// frame and a scale.
+// patterns, a hatched filled area, vertices, a picture and a rich-text note, and a view with a
+// rectangular clip frame and a scale.
 #pragma once
 
 #include <cstring>
@@ -182,10 +182,39 @@ inline QMXEntity* MakeVertices(uint32_t style) {
   return static_cast<QMXEntity*>(made);
 }
 
+// A rich-text note centred at (150, 180): a bold italic red field in Arial 14, a plain field in
+// Courier New 10 and a hidden field, which the import leaves out.
+inline QMXEntity* MakeRichTextNote() {
+  static const char kRichText[] =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
+      "{\\colortbl;\\red204\\green0\\blue51;}"
+      "\\f0\\fs28\\b\\i\\cf1 Rev. B{\\plain\\f1\\fs20  checked}{\\v  draft}}";
+  QMXMarkupRichTextData richText{};
+  richText.m_size = sizeof richText;
+  richText.m_richText = const_cast<char*>(kRichText);
+  QMXMarkupRichText* note = nullptr;
+  if (QMXMarkupRichTextCreate(&richText, &note) != QMX_SUCCESS) return nullptr;
+  QMXMkpMarkupData markup{};
+  markup.m_size = sizeof markup;
+  void* entity = note;
+  QMXStandInCreateEntity("QMXMkpMarkupGet", 0, &markup, &entity);
+  QMXMDPosition2DData position{};
+  position.m_size = sizeof position;
+  position.m_point = DrawingPoint(150, 180);
+  void* positionEntity = nullptr;
+  QMXStandInCreateEntity("QMXMDPosition2DGet", 0, &position, &positionEntity);
+  QMXMarkupDefinitionData definition{};
+  definition.m_size = sizeof definition;
+  definition.m_position = positionEntity;
+  definition.m_alignment = 11;
+  QMXStandInCreateEntity("QMXMarkupDefinitionGet", 0, &definition, &entity);
+  return static_cast<QMXEntity*>(note);
+}
+
 inline QMXAsmModelFile* MakeDrawingModelFile() {
   // The library keeps blocks, views, sheets and models as given until the file is saved: their
   // arrays live here.
-  static std::vector<QMXEntity*> sheetBlocks, viewBlocks, entities, subBlocks;
+  static std::vector<QMXEntity*> sheetBlocks, viewBlocks, entities, subBlocks, markups;
   static std::vector<QMXDrawingView*> views;
   static std::vector<QMXDrawingSheet*> sheets;
   static std::vector<QMXDrawingModel*> models;
@@ -218,6 +247,9 @@ inline QMXAsmModelFile* MakeDrawingModelFile() {
   block.m_entities = entities.data();
   block.m_blockCount = 1;
   block.m_blocks = subBlocks.data();
+  markups = {MakeRichTextNote()};
+  block.m_markupCount = 1;
+  block.m_markups = markups.data();
   QMXDrawingBlockBasic* blockEntity = nullptr;
   QMXDrawingBlockBasicCreate(&block, &blockEntity);
 

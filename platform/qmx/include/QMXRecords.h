@@ -148,9 +148,6 @@ QMX_STATIC_ASSERT(offsetof(struct QMXAsmModelFileData, m_occurrences) == 32, "oc
 // Sized records (nested size words, where a record has them, are noted by offset: size).
 // The curves and the drawing entities that hold them are laid out in QMXRecordsCurves.h.
 QMX_SIZED_RECORD(QMXDrawingPictureData, 56);            // 8: 24; 32: 24
-QMX_SIZED_RECORD(QMXMDPosition2DData, 48);              // 8: 24
-QMX_SIZED_RECORD(QMXMarkupDefinitionData, 40);
-QMX_SIZED_RECORD(QMXMarkupRichTextData, 56);
 
 #include "QMXRecordsGraphics.h"
 #include "QMXRecordsAssembly.h"

@@ -8,6 +8,7 @@
 #include "Entry.h"
 #include "HoldersRecords.h"
 #include "QMXStandIn.h"
+#include "RichText.h"
 
 #define QMX_ENTITY_GET(Name, ...)                                                               \
   extern "C" QMXStatus QMX##Name##Get(const QMX##Name* entity, QMX##Name##Data* data) {         \
@@ -41,8 +42,10 @@ namespace qmx {
 void addGraphicsKinds(std::vector<RecordKind>& kinds);  // GraphicsRecords.cpp
 void addMarkupKinds(std::vector<RecordKind>& kinds);    // MarkupRecords.cpp
 void addAnnotationKinds(std::vector<RecordKind>& kinds);  // AnnotationRecords.cpp
+void addRichTextKinds(std::vector<RecordKind>& kinds);    // RichText.cpp
 void addHolderKinds(std::vector<RecordKind>& kinds) {
   addGraphicsKinds(kinds);
+  addRichTextKinds(kinds);
   addMarkupKinds(kinds);
   addAnnotationKinds(kinds);
 #define QMX_HOLDER_KIND(Name, ...) kinds.push_back(recordKind<QMX##Name##Data>(#Name));
@@ -79,6 +82,7 @@ extern "C" QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode typ
   if (name == "QMX" #Name "Get") return qmx::makeEntityOf<QMX##Name##Data>(type, record, entity);
   QMX_FOR_EACH_CREATED_RECORD(QMX_CREATE_BY_NAME)
   QMX_FOR_EACH_READ_ONLY_RECORD(QMX_CREATE_BY_NAME)
+  QMX_CREATE_BY_NAME(MarkupRichText)
 #undef QMX_CREATE_BY_NAME
 #define QMX_CREATE_ANNOTATION_BY_NAME(Name) QMX_CREATE_BY_NAME(Name)
 #define QMX_CREATE_BY_NAME(Name) \

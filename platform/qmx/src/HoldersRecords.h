@@ -1,6 +1,7 @@
 // Records that the library serves as plain bytes, or with the few arrays they name: curves,
-// drawing records, markup records and the hatching-pattern table (the markup itself and the annotation records are
-// laid out: AnnotationRecords.h). One row per record gives its entity
+// drawing records, markup records and the hatching-pattern table (the markup itself and the
+// annotation records are laid out: AnnotationRecords.h; the rich-text markup has its own
+// source: RichText.h). One row per record gives its entity
 // type code and its nested size words; the traits, and in HoldersRecords.cpp the get, create
 // and insert functions, are generated from the rows. A record that gets named fields keeps its
 // row; when it gets pointers, its traits take a copy() of their own.
@@ -69,8 +70,7 @@ constexpr std::array<NestedSize, N - 1> nestedSizes(const NestedSize (&words)[N]
   X(DrawingSheet, kTypeDrawingSheet, {16, 24}, {40, 24})                                      \
   X(DrawingSheetFormat, kTypeDrawingSheetFormat, {16, 24})                                    \
   X(DrawingVertices, QMX_TYPE_DRAWING_VERTICES)                                                    \
-  X(DrawingView, kTypeDrawingView, {16, 24}, {40, 24})                                        \
-  X(MarkupRichText, QMX_TYPE_MARKUP_RICH_TEXT)
+  X(DrawingView, kTypeDrawingView, {16, 24}, {40, 24})
 
 // Entity records that the library only reads out of other entities (no create function of
 // their own; tests make them through QMXStandInCreateEntity).
@@ -120,6 +120,10 @@ void holderFields(V& v, QMXDrawingBlockOperatorData& r) {
   v.entities(r.m_entities, r.m_entityCount);
   v.entities(r.m_markups, r.m_markupCount);
   v.entities(r.m_blocks, r.m_blockCount);
+}
+template <class V>
+void holderFields(V& v, QMXMarkupDefinitionData& r) {
+  v.entity(r.m_position);
 }
 template <class V>
 void holderFields(V& v, QMXDrawingCurveData& r) {

@@ -22,12 +22,39 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Quoting in option texts: a backquote quotes the one character after it, a backquote that
+// follows that character closing the quote ("a`,`b", "a`,b", "```" for a backquote); a
+// backquote followed by two other characters opens a quoted run when a single backquote
+// closes it, a doubled backquote inside standing for one ("name = `My``Font`"). The end of
+// that run, or npos when the backquote quotes one character.
+static size_t QuotedRunEnd(std::string_view text, size_t open) {
+    if (open + 1 < text.size() && text[open + 1] == '`') return std::string_view::npos;
+    if (open + 2 < text.size() && text[open + 2] == '`') return open + 2;  // "`c`"
+    for (size_t j = open + 1; j < text.size(); ++j) {
+        if (text[j] != '`') continue;
+        if (j + 1 < text.size() && text[j + 1] == '`') {
+            ++j;
+            continue;
+        }
+        return j;
+    }
+    return std::string_view::npos;
+}
+
 std::string Unquote(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '`') {
             out += text[i];
+            continue;
+        }
+        if (const size_t end = QuotedRunEnd(text, i); end != std::string_view::npos) {
+            for (size_t j = i + 1; j < end; ++j) {
+                out += text[j];
+                if (text[j] == '`') ++j;  // the doubled backquote stands for one
+            }
+            i = end;
             continue;
         }
         if (i + 1 >= text.size()) break;  // a lone backquote at the end quotes nothing
@@ -46,7 +73,9 @@ void ScanSeparators(std::string_view text, char separator, Cut cut) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '`') {
-            if (i + 1 < text.size()) {
+            if (const size_t end = QuotedRunEnd(text, i); end != std::string_view::npos) {
+                i = end;
+            } else if (i + 1 < text.size()) {
                 ++i;
                 if (i + 1 < text.size() && text[i + 1] == '`') ++i;
             }

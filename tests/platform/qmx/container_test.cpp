@@ -445,6 +445,107 @@ TEST_F(Container, ADamagedDrawingCountIsRefused) {
   }
 }
 
+// The drawing sample's note comes back with its rich text, its definition and its position.
+TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
+  QMXEntity* note = samples::MakeRichTextNote();
+  ASSERT_NE(note, nullptr);
+  QMXMarkupRichTextData original{};
+  original.m_size = sizeof original;
+  ASSERT_EQ(QMXMarkupRichTextGet(note, &original), QMX_SUCCESS);
+  const std::string text = original.m_richText;
+  QMXMarkupRichTextGet(nullptr, &original);
+
+  QMXAsmModelFile* saved = samples::MakeDrawingModelFile();
+  ASSERT_EQ(QMXStandInSaveModelFile(saved, path_.c_str()), QMX_SUCCESS);
+  QMXStandInReset();
+  QMXStandInWatchWrites(1);
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  QMXAsmModelFile* model = nullptr;
+  ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
+
+  // Model file, occurrence, part, drawing model, first sheet, its block, the block's markup.
+  QMXAsmModelFileData file{};
+  file.m_size = sizeof file;
+  ASSERT_EQ(QMXAsmModelFileGet(model, &file), QMX_SUCCESS);
+  QMXAsmProductOccurrenceData occurrence = Occurrence(file.m_occurrences[0]);
+  QMXAsmPartDefinitionData part{};
+  part.m_size = sizeof part;
+  part.m_box.m_size = sizeof part.m_box;
+  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+  QMXDrawingModelData drawing{};
+  drawing.m_size = sizeof drawing;
+  ASSERT_EQ(QMXDrawingModelGet(part.m_drawingModels[0], &drawing), QMX_SUCCESS);
+  QMXDrawingSheetData sheet{};
+  sheet.m_size = sizeof sheet;
+  sheet.m_sheetSize.m_size = sheet.m_referencePoint.m_size = sizeof sheet.m_sheetSize;
+  ASSERT_EQ(QMXDrawingSheetGet(drawing.m_sheets[0], &sheet), QMX_SUCCESS);
+  QMXDrawingBlockBasicData block{};
+  block.m_size = sizeof block;
+  ASSERT_EQ(QMXDrawingBlockBasicGet(sheet.m_blocks[0], &block), QMX_SUCCESS);
+  ASSERT_EQ(block.m_markupCount, 1u);
+  const QMXEntity* loaded = block.m_markups[0];
+
+  QMXMarkupRichTextData richText{};
+  richText.m_size = sizeof richText;
+  ASSERT_EQ(QMXMarkupRichTextGet(loaded, &richText), QMX_SUCCESS);
+  EXPECT_EQ(std::string(richText.m_richText), text);
+  QMXMarkupDefinitionData definition{};
+  definition.m_size = sizeof definition;
+  ASSERT_EQ(QMXMarkupDefinitionGet(loaded, &definition), QMX_SUCCESS);
+  EXPECT_EQ(definition.m_alignment, 11);
+  QMXMDPosition2DData position{};
+  position.m_size = sizeof position;
+  position.m_point.m_size = sizeof position.m_point;
+  ASSERT_EQ(QMXMDPosition2DGet(definition.m_position, &position), QMX_SUCCESS);
+  EXPECT_EQ(position.m_point.m_x, 150.0);
+  EXPECT_EQ(position.m_point.m_y, 180.0);
+  QMXTypeCode type = 0;
+  ASSERT_EQ(QMXEntityGetType(loaded, &type), QMX_SUCCESS);
+  EXPECT_EQ(type, 10112);
+  QMXMDPosition2DGet(nullptr, &position);
+  QMXMarkupDefinitionGet(nullptr, &definition);
+  QMXMarkupRichTextGet(nullptr, &richText);
+  QMXDrawingBlockBasicGet(nullptr, &block);
+  QMXDrawingSheetGet(nullptr, &sheet);
+  QMXDrawingModelGet(nullptr, &drawing);
+  QMXAsmPartDefinitionGet(nullptr, &part);
+  Release(occurrence);
+  QMXAsmModelFileGet(nullptr, &file);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+}
+
+// A rich text whose length runs past the end of the file, or a file cut inside the text, is
+// refused and leaves nothing behind.
+TEST_F(Container, ADamagedRichTextIsRefused) {
+  QMXAsmModelFile* saved = samples::MakeDrawingModelFile();
+  ASSERT_EQ(QMXStandInSaveModelFile(saved, path_.c_str()), QMX_SUCCESS);
+  QMXStandInReset();
+  QMXStandInWatchWrites(1);
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  const std::string bytes = Read(path_);
+  const size_t at = bytes.find("{\\rtf1");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 4u);
+  uint32_t length = 0;
+  std::memcpy(&length, bytes.data() + at - 4, sizeof length);
+  ASSERT_GT(length, 20u) << "the text's length word stands before it";
+
+  for (const uint32_t bad : {length + 1000000u, 0xFFFFFFFEu, static_cast<uint32_t>(bytes.size())}) {
+    std::string damaged = bytes;
+    std::memcpy(damaged.data() + at - 4, &bad, sizeof bad);
+    Write(path_, damaged);
+    QMXAsmModelFile* model = nullptr;
+    EXPECT_EQ(Load(path_, &model), QMX_BAD_FILE) << bad;
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  }
+  Write(path_, bytes.substr(0, at + length / 2));
+  QMXAsmModelFile* model = nullptr;
+  EXPECT_EQ(Load(path_, &model), QMX_BAD_FILE);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -91,7 +91,6 @@ std::vector<RecordCase> Cases() {
       ENTITY(DrawingSheet, 120, 1302, {16, 24}, {40, 24}),
       ENTITY(DrawingSheetFormat, 40, 1301, {16, 24}),
       ENTITY(DrawingView, 136, 1303, {16, 24}, {40, 24}),
-      ENTITY(MarkupRichText, 56, 10112),
       READ_ONLY(MDPosition2D, 48, 10001, {8, 24}),
       READ_ONLY(MarkupDefinition, 40, 10000),
   };

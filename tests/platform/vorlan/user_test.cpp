@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"list = a`,b, next = 1", "list", "a,b"},
         OptionCase{"eq`=name = v", "eq=name", "v"},
         OptionCase{"tick```x = 1", "tick``x", "1"},
+        OptionCase{"name = `My``Font, size = 9`, size = 1", "name", "My`Font, size = 9"},
+        OptionCase{"name = `My``Font, size = 9`, size = 1", "size", "1"},
         OptionCase{"flag", "flag", ""},
         OptionCase{"a=1", "missing", nullptr},
         OptionCase{" , ,a=1,, ", "a", "1"}),
