@@ -346,9 +346,12 @@ R Sized() {
   return record;
 }
 
-// The entities of the drawing sample's first block, as a loaded file holds them.
-std::vector<QMXEntity*> FirstBlockEntities(const QMXAsmModelFile* model) {
-  std::vector<QMXEntity*> entities;
+// The entities and markups of the drawing sample's first block, as a loaded file holds them.
+struct BlockContents {
+  std::vector<QMXEntity*> entities, markups;
+};
+BlockContents FirstBlock(const QMXAsmModelFile* model) {
+  BlockContents contents;
   With(QMXAsmModelFileGet, model, Sized<QMXAsmModelFileData>(), [&](auto& file) {
     QMXAsmProductOccurrenceData occurrence = Sized<QMXAsmProductOccurrenceData>();
     ASSERT_EQ(QMXAsmProductOccurrenceGet(file.m_occurrences[0], &occurrence), QMX_SUCCESS);
@@ -361,14 +364,15 @@ std::vector<QMXEntity*> FirstBlockEntities(const QMXAsmModelFile* model) {
         sheet.m_sheetSize.m_size = sheet.m_referencePoint.m_size = 24;
         With(QMXDrawingSheetGet, drawing.m_sheets[0], sheet, [&](auto& first) {
           With(QMXDrawingBlockBasicGet, first.m_blocks[0], Sized<QMXDrawingBlockBasicData>(), [&](auto& block) {
-            entities.assign(block.m_entities, block.m_entities + block.m_entityCount);
+            contents.entities.assign(block.m_entities, block.m_entities + block.m_entityCount);
+            contents.markups.assign(block.m_markups, block.m_markups + block.m_markupCount);
           });
         });
       });
     });
     QMXAsmProductOccurrenceGet(nullptr, &occurrence);
   });
-  return entities;
+  return contents;
 }
 
 // Drawing curves, vertices, filled areas and their hatching patterns travel with their arrays:
@@ -382,7 +386,7 @@ TEST_F(Container, DrawingEntitiesRoundTripWithTheirArrays) {
   ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
   QMXAsmModelFile* model = nullptr;
   ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
-  const std::vector<QMXEntity*> entities = FirstBlockEntities(model);
+  const std::vector<QMXEntity*> entities = FirstBlock(model).entities;
   ASSERT_EQ(entities.size(), 7u);  // four curves, the filled area, the vertices, the picture
 
   auto drawingCurve = Sized<QMXDrawingCurveData>();
@@ -463,28 +467,9 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXAsmModelFile* model = nullptr;
   ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
 
-  // Model file, occurrence, part, drawing model, first sheet, its block, the block's markup.
-  QMXAsmModelFileData file{};
-  file.m_size = sizeof file;
-  ASSERT_EQ(QMXAsmModelFileGet(model, &file), QMX_SUCCESS);
-  QMXAsmProductOccurrenceData occurrence = Occurrence(file.m_occurrences[0]);
-  QMXAsmPartDefinitionData part{};
-  part.m_size = sizeof part;
-  part.m_box.m_size = sizeof part.m_box;
-  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
-  QMXDrawingModelData drawing{};
-  drawing.m_size = sizeof drawing;
-  ASSERT_EQ(QMXDrawingModelGet(part.m_drawingModels[0], &drawing), QMX_SUCCESS);
-  QMXDrawingSheetData sheet{};
-  sheet.m_size = sizeof sheet;
-  sheet.m_sheetSize.m_size = sheet.m_referencePoint.m_size = sizeof sheet.m_sheetSize;
-  ASSERT_EQ(QMXDrawingSheetGet(drawing.m_sheets[0], &sheet), QMX_SUCCESS);
-  QMXDrawingBlockBasicData block{};
-  block.m_size = sizeof block;
-  ASSERT_EQ(QMXDrawingBlockBasicGet(sheet.m_blocks[0], &block), QMX_SUCCESS);
-  ASSERT_EQ(block.m_markupCount, 1u);
-  const QMXEntity* loaded = block.m_markups[0];
+  const std::vector<QMXEntity*> markups = FirstBlock(model).markups;
+  ASSERT_EQ(markups.size(), 1u);
+  const QMXEntity* loaded = markups[0];
 
   QMXMarkupRichTextData richText{};
   richText.m_size = sizeof richText;
@@ -506,12 +491,6 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXMDPosition2DGet(nullptr, &position);
   QMXMarkupDefinitionGet(nullptr, &definition);
   QMXMarkupRichTextGet(nullptr, &richText);
-  QMXDrawingBlockBasicGet(nullptr, &block);
-  QMXDrawingSheetGet(nullptr, &sheet);
-  QMXDrawingModelGet(nullptr, &drawing);
-  QMXAsmPartDefinitionGet(nullptr, &part);
-  Release(occurrence);
-  QMXAsmModelFileGet(nullptr, &file);
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
 }
 
