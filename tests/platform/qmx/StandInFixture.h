@@ -7,7 +7,8 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 
-class StandInTest : public ::testing::Test {
+template <class Base = ::testing::Test>
+class StandInTestOf : public Base {
  protected:
   void SetUp() override {
     QMXStandInReset();
@@ -21,3 +22,4 @@ class StandInTest : public ::testing::Test {
     QMXStandInWatchWrites(0);
   }
 };
+using StandInTest = StandInTestOf<>;

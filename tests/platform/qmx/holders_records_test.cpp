@@ -118,19 +118,8 @@ struct Buffer {
 
 std::string CaseName(const testing::TestParamInfo<RecordCase>& info) { return info.param.name; }
 
-class PlainRecords : public ::testing::TestWithParam<RecordCase> {
+class PlainRecords : public StandInTestOf<::testing::TestWithParam<RecordCase>> {
  protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
   bool IsGlobal() const { return static_cast<bool>(GetParam().getByIndex); }
 
   // Makes one entity (or table entry) from `record`; its handle or index.
