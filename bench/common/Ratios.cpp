@@ -8,20 +8,23 @@
 namespace bench {
 namespace {
 
-// The console table as usual, keeping each run's time and counters by name; with repetitions,
-// the median of a case's runs stands for it.
+// The console table as usual, keeping each run's time and counters by name. With repetitions
+// the median of a case stands for it (a shared machine makes single runs noisy).
 class Keeper : public benchmark::ConsoleReporter {
  public:
   struct Kept {
     double seconds = 0;
     std::map<std::string, double> counters;
+    bool median = false;
   };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
-      Kept& kept = m_kept[median ? run.run_name.str() : run.benchmark_name()];
+      Kept& kept = m_kept[run.run_name.str()];
+      if (kept.median && !median) continue;
+      kept.median = median;
       kept.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const auto& [name, counter] : run.counters) kept.counters[name] = counter.value;
     }

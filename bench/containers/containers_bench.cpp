@@ -36,6 +36,17 @@ const std::vector<void*>& PointerKeys()
     return keys;
 }
 
+// The keys in one fixed shuffled order.
+const std::vector<void*>& ShuffledKeys()
+{
+    static std::vector<void*> keys;
+    if (keys.empty()) {
+        keys = PointerKeys();
+        std::shuffle(keys.begin(), keys.end(), std::mt19937_64(42));
+    }
+    return keys;
+}
+
 struct EngineMap {
     EngineMap() : table(VHashCreate(16, std::malloc, std::free)) {}
     ~EngineMap() { VHashDelete(table); }
@@ -105,8 +116,7 @@ void BM_MapLookupShuffled(benchmark::State& state)
 {
     Map map;
     Fill(map);
-    std::vector<void*> keys = PointerKeys();
-    std::shuffle(keys.begin(), keys.end(), std::mt19937_64(42));
+    const std::vector<void*>& keys = ShuffledKeys();
     for (auto _ : state) {
         long long sum = 0;
         for (void* key : keys)
@@ -116,16 +126,35 @@ void BM_MapLookupShuffled(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
 }
 
+// The floor under any lookup of the engine: one load of each key's home bucket, in allocation
+// order, and nothing else. The bucket function spreads keys allocated one after another over
+// the whole bucket array, so even this costs a cache miss per key.
+void BM_HomeBucketLoad(benchmark::State& state)
+{
+    EngineMap map;
+    Fill(map);
+    const VHashBucket* buckets = map.table->buckets;
+    std::uint32_t bucketCount = map.table->bucketCount;
+    for (auto _ : state) {
+        long long sum = 0;
+        for (void* key : PointerKeys())
+            sum += buckets[vhash_detail::HomeBucket(reinterpret_cast<std::uintptr_t>(key), bucketCount)].count;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+
+// Every key removed, in allocation order (Arg 0) or shuffled (Arg 1).
 template <class Map>
 void BM_MapRemove(benchmark::State& state)
 {
-    PointerKeys();
+    const std::vector<void*>& keys = state.range(0) != 0 ? ShuffledKeys() : PointerKeys();
     for (auto _ : state) {
         state.PauseTiming();
         auto map = std::make_unique<Map>();
         Fill(*map);
         state.ResumeTiming();
-        for (void* key : PointerKeys())
+        for (void* key : keys)
             map->Remove(key);
         benchmark::ClobberMemory();
         state.PauseTiming();
@@ -141,8 +170,9 @@ BENCHMARK_TEMPLATE(BM_MapLookup, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookup, StdMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookupShuffled, EngineMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MapLookupShuffled, StdMap)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_MapRemove, EngineMap)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_MapRemove, StdMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeBucketLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapRemove, EngineMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_MapRemove, StdMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct EngineArray {
     void Append(long long v) { array.Append(v); }
@@ -205,9 +235,11 @@ int main(int argc, char** argv)
         {
             {"VHashTable insert / std::unordered_map, 1M keys", "BM_MapInsert<EngineMap>", "BM_MapInsert<StdMap>", "", 1.3},
             {"VHashTable lookup / std::unordered_map, 1M keys", "BM_MapLookup<EngineMap>", "BM_MapLookup<StdMap>", "", 1.3},
+            {"one home-bucket load per key (floor) / std lookup", "BM_HomeBucketLoad", "BM_MapLookup<StdMap>", "", 1.3},
             {"VHashTable lookup, shuffled / std::unordered_map", "BM_MapLookupShuffled<EngineMap>",
              "BM_MapLookupShuffled<StdMap>", "", 1.3},
-            {"VHashTable erase / std::unordered_map, 1M keys", "BM_MapRemove<EngineMap>", "BM_MapRemove<StdMap>", "", 1.3},
+            {"VHashTable erase / std::unordered_map, 1M keys", "BM_MapRemove<EngineMap>/0", "BM_MapRemove<StdMap>/0", "", 1.3},
+            {"VHashTable erase, shuffled / std::unordered_map", "BM_MapRemove<EngineMap>/1", "BM_MapRemove<StdMap>/1", "", 1.3},
             {"VArray append / std::vector, 10M items", "BM_ArrayAppend<EngineArray>", "BM_ArrayAppend<StdArray>", "", 1.2},
         });
 }

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "VListFunctions.h"
 
 namespace {
@@ -40,19 +44,31 @@ std::uint32_t TableSizeFor(std::uint64_t request)
     return static_cast<std::uint32_t>(size);
 }
 
-std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
+// A bucket array of a million keys spans tens of megabytes, which every operation reaches at
+// random: with small pages nearly each access misses the address translation cache as well as
+// the data cache, and the first touch of every page faults. Large arrays therefore ask the
+// kernel for huge pages on the part that whole huge pages cover; this changes no byte of the
+// array and is only advice (it does nothing where the kernel keeps huge pages off).
+void AdviseLargeArray([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size)
 {
-    std::uint64_t h = (key >> 16) ^ 0x3d ^ key;
-    h *= 9;
-    h ^= h >> 4;
-    h *= 0x27d4eb2d;
-    h ^= h >> 15;
-    return h & (bucketCount - 1);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (size < 2 * kHugePage)
+        return;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
-std::uint64_t NextBucket(std::uint64_t index, std::uint32_t bucketCount)
+VHashBucket* NewBucketArray(VHashTable* table, std::uint32_t bucketCount)
 {
-    return (index + 1) & (bucketCount - 1);
+    std::size_t size = sizeof(VHashBucket) * bucketCount;
+    auto* buckets = static_cast<VHashBucket*>(table->allocate(size));
+    AdviseLargeArray(buckets, size);
+    return buckets;
 }
 
 void ResetBuckets(VHashTable* table)
@@ -81,28 +97,34 @@ void AppendValues(VHashTable* table, VHashBucket& bucket, void* const* values, s
 
 // The bucket that takes a new value of the key: the live bucket holding the key, or the first
 // empty or deleted bucket on its probe path. Null only if a whole lap finds neither.
-VHashBucket* InsertSlot(VHashTable* table, std::uint64_t key)
+inline VHashBucket* InsertSlot(VHashTable* table, std::uint64_t key)
 {
-    std::uint64_t index = HomeBucket(key, table->bucketCount);
-    for (std::uint64_t step = 0; step < table->bucketCount; ++step) {
-        VHashBucket& bucket = table->buckets[index];
+    VHashBucket* buckets = table->buckets;
+    std::uint64_t home = vhash_detail::HomeBucket(key, table->bucketCount);
+    std::uint64_t index = home;
+    do {
+        VHashBucket& bucket = buckets[index];
         if (!IsLive(bucket) || bucket.key == key)
             return &bucket;
-        index = NextBucket(index, table->bucketCount);
-    }
+        index = vhash_detail::NextBucket(index, table->bucketCount);
+    } while (index != home);
     return nullptr;
+}
+
+// Doubles the bucket count (the engine's limit caps it).
+void Grow(VHashTable* table)
+{
+    VHashResize(table, static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
 }
 
 void InsertValue(VHashTable* table, std::uint64_t key, void* value)
 {
     if (2 * static_cast<std::uint64_t>(table->usedBuckets) > table->bucketCount)
-        VHashResize(table, static_cast<std::uint32_t>(
-                               std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
+        Grow(table);
     VHashBucket* bucket = InsertSlot(table, key);
     while (bucket == nullptr) {
         // The load rule leaves free buckets; this is only a backstop.
-        VHashResize(table, static_cast<std::uint32_t>(
-                               std::min<std::uint64_t>(2 * std::uint64_t{table->bucketCount}, kMaxBuckets)));
+        Grow(table);
         bucket = InsertSlot(table, key);
     }
     if (!IsLive(*bucket)) {
@@ -125,7 +147,7 @@ void WalkKey(VHashTable* table, std::uint64_t key, Visit visit)
 {
     if (table->valueCount == 0)
         return;
-    std::uint64_t index = HomeBucket(key, table->bucketCount);
+    std::uint64_t index = vhash_detail::HomeBucket(key, table->bucketCount);
     for (std::uint64_t step = 0; step < table->bucketCount; ++step) {
         VHashBucket& bucket = table->buckets[index];
         if (bucket.count == 0)
@@ -137,7 +159,7 @@ void WalkKey(VHashTable* table, std::uint64_t key, Visit visit)
                     return;
             }
         }
-        index = NextBucket(index, table->bucketCount);
+        index = vhash_detail::NextBucket(index, table->bucketCount);
     }
 }
 
@@ -222,10 +244,15 @@ VHashStringRecord* NewRecord(VHashTable* table, const char* text, void* value)
 // Frees string records (on a string table) and value arrays of every live bucket.
 void ReleaseValues(VHashTable* table)
 {
-    for (std::uint32_t i = 0; i < table->bucketCount; ++i) {
+    // With one value in every live bucket there are no value arrays to free.
+    if (!table->stringKeys && table->valueCount == table->usedBuckets)
+        return;
+    std::int32_t seen = 0;
+    for (std::uint32_t i = 0; i < table->bucketCount && seen < table->usedBuckets; ++i) {
         VHashBucket& bucket = table->buckets[i];
         if (!IsLive(bucket))
             continue;
+        ++seen;
         if (table->stringKeys) {
             void** values = Values(bucket);
             for (std::int32_t p = 0; p < bucket.count; ++p)
@@ -368,7 +395,7 @@ VHashTable* VHashCreate(std::uint32_t requestedSize, VHashAllocateFunction alloc
     table->usedBuckets = 0;
     table->bucketCount = TableSizeFor(requestedSize);
     table->stringKeys = false;
-    table->buckets = static_cast<VHashBucket*>(allocate(sizeof(VHashBucket) * table->bucketCount));
+    table->buckets = NewBucketArray(table, table->bucketCount);
     ResetBuckets(table);
     return table;
 }
@@ -394,7 +421,7 @@ VHashTable* VHashClone(VHashTable* table)
 {
     auto* clone = static_cast<VHashTable*>(table->allocate(sizeof(VHashTable)));
     *clone = *table;
-    clone->buckets = static_cast<VHashBucket*>(table->allocate(sizeof(VHashBucket) * table->bucketCount));
+    clone->buckets = NewBucketArray(clone, clone->bucketCount);
     std::memcpy(static_cast<void*>(clone->buckets), table->buckets, sizeof(VHashBucket) * table->bucketCount);
     // Value arrays, and on a string table the records too, are the clone's own copies.
     for (std::uint32_t i = 0; i < clone->bucketCount; ++i) {
@@ -426,7 +453,7 @@ int VHashResize(VHashTable* table, std::uint32_t requestedSize)
     std::uint32_t oldCount = table->bucketCount;
     std::int32_t oldUsed = table->usedBuckets;
 
-    table->buckets = static_cast<VHashBucket*>(table->allocate(sizeof(VHashBucket) * size));
+    table->buckets = NewBucketArray(table, size);
     table->bucketCount = size;
     ResetBuckets(table);
     table->valueCount = 0;
@@ -452,10 +479,9 @@ int VHashResize(VHashTable* table, std::uint32_t requestedSize)
     return 1;
 }
 
-int VHashInsert(VHashTable* table, std::uint64_t key, void* value)
+void vhash_detail::Insert(VHashTable* table, std::uint64_t key, void* value)
 {
     InsertValue(table, key, value);
-    return 1;
 }
 
 int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value)
@@ -466,18 +492,6 @@ int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value)
     if (value != nullptr)
         *value = Values(*found.bucket)[found.position];
     return 1;
-}
-
-int VHashLookup(VHashTable* table, std::uint64_t key, void** value)
-{
-    return VHashLookupNth(table, key, 0, value);
-}
-
-void* VHashLookupValue(VHashTable* table, std::uint64_t key)
-{
-    void* value = nullptr;
-    VHashLookupNth(table, key, 0, &value);
-    return value;
 }
 
 int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value)
@@ -491,16 +505,9 @@ int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value)
     return 1;
 }
 
-int VHashRemove(VHashTable* table, std::uint64_t key, void** value)
+void* vhash_detail::TakeFirst(VHashTable* table, VHashBucket* bucket)
 {
-    return VHashRemoveNth(table, key, 0, value);
-}
-
-void* VHashRemoveValue(VHashTable* table, std::uint64_t key)
-{
-    void* value = nullptr;
-    VHashRemoveNth(table, key, 0, &value);
-    return value;
+    return TakeValue(table, *bucket, 0);
 }
 
 int VHashReplace(VHashTable* table, std::uint64_t key, void* value, void** oldValue)

@@ -74,13 +74,13 @@ void VHashFlush(VHashTable* table);
 VHashTable* VHashClone(VHashTable* table);
 int VHashResize(VHashTable* table, std::uint32_t requestedSize);
 
-int VHashInsert(VHashTable* table, std::uint64_t key, void* value);
-int VHashLookup(VHashTable* table, std::uint64_t key, void** value);
+inline int VHashInsert(VHashTable* table, std::uint64_t key, void* value);
+inline int VHashLookup(VHashTable* table, std::uint64_t key, void** value);
 int VHashLookupNth(VHashTable* table, std::uint64_t key, int n, void** value);
-void* VHashLookupValue(VHashTable* table, std::uint64_t key);
-int VHashRemove(VHashTable* table, std::uint64_t key, void** value);
+inline void* VHashLookupValue(VHashTable* table, std::uint64_t key);
+inline int VHashRemove(VHashTable* table, std::uint64_t key, void** value);
 int VHashRemoveNth(VHashTable* table, std::uint64_t key, int n, void** value);
-void* VHashRemoveValue(VHashTable* table, std::uint64_t key);
+inline void* VHashRemoveValue(VHashTable* table, std::uint64_t key);
 int VHashReplace(VHashTable* table, std::uint64_t key, void* value, void** oldValue);
 int VHashLookupAll(VHashTable* table, std::uint64_t key, vlist_s* list);
 void VHashMap(VHashTable* table, VHashMapFunction function, void* userData);
@@ -110,5 +110,124 @@ VHashFreeFunction VHashGetFreeFunction(VHashTable* table);
 
 // The key of a text as the string forms compute it.
 std::uint64_t VHashStringKey(const char* text);
+
+// Insertion, first-value lookup and removal by integer key run once per entity in the import's
+// and the export's caches, so their common paths are inline here; the rest is out of line.
+namespace vhash_detail {
+
+// The home bucket of a key; probing goes on to the next bucket, after the last to bucket 0.
+inline std::uint64_t HomeBucket(std::uint64_t key, std::uint32_t bucketCount)
+{
+    std::uint64_t h = (key >> 16) ^ 0x3d ^ key;
+    h *= 9;
+    h ^= h >> 4;
+    h *= 0x27d4eb2d;
+    h ^= h >> 15;
+    return h & (bucketCount - 1);
+}
+
+inline std::uint64_t NextBucket(std::uint64_t index, std::uint32_t bucketCount)
+{
+    return (index + 1) & (bucketCount - 1);
+}
+
+// The live bucket that holds the key's first value: the first one on its probe path, before an
+// empty bucket or a full lap; null when there is none.
+inline VHashBucket* FirstBucket(VHashTable* table, std::uint64_t key)
+{
+    if (table->valueCount == 0)
+        return nullptr;
+    VHashBucket* buckets = table->buckets;
+    std::uint64_t home = HomeBucket(key, table->bucketCount);
+    std::uint64_t index = home;
+    do {
+        VHashBucket& bucket = buckets[index];
+        if (bucket.key == key && bucket.count > 0)
+            return &bucket;
+        if (bucket.count == 0)
+            return nullptr;
+        index = NextBucket(index, table->bucketCount);
+    } while (index != home);
+    return nullptr;
+}
+
+// The whole insertion: growth when due, then the walk, appending to a bucket that holds the key.
+void Insert(VHashTable* table, std::uint64_t key, void* value);
+
+// Takes the first value out of a live bucket and returns it.
+void* TakeFirst(VHashTable* table, VHashBucket* bucket);
+
+}  // namespace vhash_detail
+
+inline int VHashInsert(VHashTable* table, std::uint64_t key, void* value)
+{
+    // No growth due and the walk reaches an empty or deleted bucket before one holding the key:
+    // that bucket takes the value. Anything else goes the whole way.
+    if (2 * static_cast<std::uint64_t>(table->usedBuckets) <= table->bucketCount) {
+        VHashBucket* buckets = table->buckets;
+        std::uint64_t home = vhash_detail::HomeBucket(key, table->bucketCount);
+        std::uint64_t index = home;
+        do {
+            VHashBucket& bucket = buckets[index];
+            if (bucket.count <= 0) {
+                bucket.key = key;
+                bucket.value = value;
+                bucket.count = 1;
+                ++table->usedBuckets;
+                ++table->valueCount;
+                return 1;
+            }
+            if (bucket.key == key)
+                break;
+            index = vhash_detail::NextBucket(index, table->bucketCount);
+        } while (index != home);
+    }
+    vhash_detail::Insert(table, key, value);
+    return 1;
+}
+
+inline int VHashLookup(VHashTable* table, std::uint64_t key, void** value)
+{
+    VHashBucket* bucket = vhash_detail::FirstBucket(table, key);
+    if (bucket == nullptr)
+        return 0;
+    if (value != nullptr)
+        *value = bucket->count == 1 ? bucket->value : static_cast<void**>(bucket->value)[0];
+    return 1;
+}
+
+inline void* VHashLookupValue(VHashTable* table, std::uint64_t key)
+{
+    void* value = nullptr;
+    VHashLookup(table, key, &value);
+    return value;
+}
+
+inline int VHashRemove(VHashTable* table, std::uint64_t key, void** value)
+{
+    VHashBucket* bucket = vhash_detail::FirstBucket(table, key);
+    if (bucket == nullptr)
+        return 0;
+    void* taken;
+    if (bucket->count == 1 && table->valueCount > 1) {
+        // The key's only value in this bucket, and not the table's last: the bucket is deleted.
+        taken = bucket->value;
+        bucket->count = -1;
+        --table->usedBuckets;
+        --table->valueCount;
+    } else {
+        taken = vhash_detail::TakeFirst(table, bucket);
+    }
+    if (value != nullptr)
+        *value = taken;
+    return 1;
+}
+
+inline void* VHashRemoveValue(VHashTable* table, std::uint64_t key)
+{
+    void* value = nullptr;
+    VHashRemove(table, key, &value);
+    return value;
+}
 
 #endif  // KQ_CONTAINERS_VHASHTABLE_H

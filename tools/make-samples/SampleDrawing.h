@@ -1,9 +1,11 @@
 // The drawing sample: one drawing model with two sheets (the first named, with a format; the
-// second unnamed), blocks with a picture and a rich-text note, and a view with a
+// second unnamed), blocks with lines, an arc and a polyline in two colours and two line
+// patterns, a hatched filled area, vertices, a picture and a rich-text note, and a view with a
 // rectangular clip frame and a scale.
 #pragma once
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "QMXLIBS.h"
@@ -23,6 +25,161 @@ inline QMXDrawingPointData DrawingPoint(double x, double y) {
 template <class R, class T>
 void PutField(R& record, std::size_t offset, T value) {
   std::memcpy(reinterpret_cast<unsigned char*>(&record) + offset, &value, sizeof value);
+}
+
+inline QMXVector3dData Vector3(double x, double y, double z) {
+  QMXVector3dData v{};
+  v.m_size = sizeof v;
+  v.m_x = x;
+  v.m_y = y;
+  v.m_z = z;
+  return v;
+}
+
+// A curve record whose frame has its origin at (x, y, 0), the given x axis, the y axis a
+// quarter turn from it and scale 1, over the interval [tMin, tMax].
+template <class R>
+R CurveRecord(double x, double y, double tMin, double tMax, double axisX = 1.0, double axisY = 0.0) {
+  R record{};
+  record.m_size = sizeof record;
+  QMXMiscCartesianTransformationData& frame = record.m_transformation;
+  frame.m_size = sizeof frame;
+  frame.m_origin = Vector3(x, y, 0);
+  frame.m_xAxis = Vector3(axisX, axisY, 0);
+  frame.m_yAxis = Vector3(-axisY, axisX, 0);
+  frame.m_scale = Vector3(1, 1, 1);
+  record.m_parameterization.m_size = sizeof record.m_parameterization;
+  record.m_parameterization.m_interval.m_size = sizeof record.m_parameterization.m_interval;
+  record.m_parameterization.m_interval.m_min = tMin;
+  record.m_parameterization.m_interval.m_max = tMax;
+  return record;
+}
+
+// The line from (x0, y0) to (x1, y1): the x axis of its frame over [0, 1].
+inline QMXEntity* MakeLine(double x0, double y0, double x1, double y1) {
+  const auto record = CurveRecord<QMXCrvLineData>(x0, y0, 0, 1, x1 - x0, y1 - y0);
+  QMXCrvLine* line = nullptr;
+  QMXCrvLineCreate(&record, &line);
+  return static_cast<QMXEntity*>(line);
+}
+
+inline QMXEntity* MakeArc(double x, double y, double radius, double from, double to) {
+  auto record = CurveRecord<QMXCrvCircleData>(x, y, from, to);
+  record.m_radius = radius;
+  QMXCrvCircle* circle = nullptr;
+  QMXCrvCircleCreate(&record, &circle);
+  return static_cast<QMXEntity*>(circle);
+}
+
+// Through the points (x, y pairs), over its whole length.
+inline QMXEntity* MakePolyLine(const std::vector<double>& xy) {
+  std::vector<QMXVector3dData> points;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back(Vector3(xy[i], xy[i + 1], 0));
+  auto record = CurveRecord<QMXCrvPolyLineData>(0, 0, 0, static_cast<double>(points.size()) - 1);
+  record.m_pointCount = static_cast<uint32_t>(points.size());
+  record.m_points = points.data();
+  QMXCrvPolyLine* polyline = nullptr;
+  QMXCrvPolyLineCreate(&record, &polyline);
+  return static_cast<QMXEntity*>(polyline);
+}
+
+inline QMXIntervalData Interval(double min, double max) {
+  QMXIntervalData interval{};
+  interval.m_size = sizeof interval;
+  interval.m_min = min;
+  interval.m_max = max;
+  return interval;
+}
+
+// A drawing curve over the interval, drawn in the style (65535 for none).
+inline QMXEntity* MakeDrawingCurve(QMXEntity* curve, QMXIntervalData interval, uint32_t style) {
+  QMXDrawingCurveData record{};
+  record.m_size = sizeof record;
+  record.m_curve = curve;
+  record.m_interval = interval;
+  QMXDrawingCurve* made = nullptr;
+  if (QMXDrawingCurveCreate(&record, &made) != QMX_SUCCESS) return nullptr;
+  SetGraphics(made, style, 131);
+  return static_cast<QMXEntity*>(made);
+}
+
+// A style of a colour and a line pattern, with a line width (0 for none).
+inline uint32_t InsertLineStyle(uint32_t color, uint32_t linePattern, double width) {
+  QMXGraphStyleData style{};
+  style.m_size = sizeof style;
+  PutField(style, 8, width);
+  style.m_linePatternIndex = linePattern;
+  style.m_colorIndex = color;
+  style.m_opacity = 255;
+  uint32_t index = 0xFFFFFFFFu;
+  QMXGlobalInsertGraphStyle(&style, &index);
+  return index;
+}
+
+inline uint32_t InsertLinePattern(std::vector<double> lengths) {
+  QMXGraphLinePatternData pattern{};
+  pattern.m_size = sizeof pattern;
+  pattern.m_lengthCount = static_cast<uint32_t>(lengths.size());
+  pattern.m_lengths = lengths.data();
+  uint32_t index = 0xFFFFFFFFu;
+  QMXGlobalInsertGraphLinePattern(&pattern, &index);
+  return index;
+}
+
+// The curves of the sheet's block: two lines and an arc in the first colour (the lines dashed,
+// the arc dotted: two pattern segments in one colour segment), and a polyline in the second
+// colour, dashed and 0.25 wide (weight 2).
+inline std::vector<QMXEntity*> MakeDrawingCurves(uint32_t& firstStyle) {
+  const uint32_t dashed = InsertLinePattern({2, 1});
+  const uint32_t dotted = InsertLinePattern({0.2, 0.8});
+  const uint32_t black = InsertColor(0, 0, 0), red = InsertColor(0.8, 0, 0);
+  firstStyle = InsertLineStyle(black, dashed, 0);
+  const uint32_t arcStyle = InsertLineStyle(black, dotted, 0);
+  const uint32_t wide = InsertLineStyle(red, dashed, 0.25);
+  constexpr double kQuarter = std::numbers::pi / 2;
+  return {MakeDrawingCurve(MakeLine(10, 10, 110, 10), Interval(0, 1), firstStyle),
+          MakeDrawingCurve(MakeLine(10, 10, 10, 80), Interval(0, 1), firstStyle),
+          MakeDrawingCurve(MakeArc(10, 10, 70, 0, kQuarter), Interval(0, kQuarter), arcStyle),
+          MakeDrawingCurve(MakePolyLine({140, 20, 170, 60, 200, 20, 230, 60}), Interval(0, 3), wide)};
+}
+
+// A square area hatched at 45 degrees, lines 10 apart in the style.
+inline QMXEntity* MakeHatchedArea(uint32_t style) {
+  std::vector<QMXEntity*> loops = {MakePolyLine({150, 100, 210, 100, 210, 160, 150, 160, 150, 100})};
+  QMXGraphHatchingLineData line{};
+  line.m_size = sizeof line;
+  line.m_origin = DrawingPoint(0, 0);
+  line.m_offset = DrawingPoint(-7.0710678118654755, 7.0710678118654755);
+  line.m_angle = std::numbers::pi / 4;
+  line.m_styleIndex = style;
+  QMXGraphHatchingPatternData pattern{};
+  pattern.m_size = sizeof pattern;
+  pattern.m_lineCount = 1;
+  pattern.m_lines = &line;
+  uint32_t patternIndex = 0;
+  QMXGlobalInsertGraphHatchingPattern(&pattern, &patternIndex);
+  QMXDrawingFilledAreaData area{};
+  area.m_size = sizeof area;
+  area.m_fillKind = QMX_FILL_HATCHING;
+  area.m_hatchingPattern = patternIndex;
+  area.m_loopCount = static_cast<uint32_t>(loops.size());
+  area.m_loops = loops.data();
+  QMXDrawingFilledArea* made = nullptr;
+  QMXDrawingFilledAreaCreate(&area, &made);
+  return static_cast<QMXEntity*>(made);
+}
+
+// Three points shown as markers in the style.
+inline QMXEntity* MakeVertices(uint32_t style) {
+  QMXDrawingPointData points[3] = {DrawingPoint(10, 100), DrawingPoint(20, 100), DrawingPoint(30, 100)};
+  QMXDrawingVerticesData vertices{};
+  vertices.m_size = sizeof vertices;
+  vertices.m_pointCount = 3;
+  vertices.m_points = points;
+  QMXDrawingVertices* made = nullptr;
+  if (QMXDrawingVerticesCreate(&vertices, &made) != QMX_SUCCESS) return nullptr;
+  SetGraphics(made, style, 131);
+  return static_cast<QMXEntity*>(made);
 }
 
 // A rich-text note centred at (150, 180): a bold italic red field in Arial 14, a plain field in
@@ -54,16 +211,13 @@ inline QMXEntity* MakeRichTextNote() {
   return static_cast<QMXEntity*>(note);
 }
 
-// `withUnsupported` adds the vertices and the filled area to the sheet's block (tests only:
-// the container refuses them).
-inline QMXAsmModelFile* MakeDrawingModelFile(bool withUnsupported = false) {
-  // The library keeps drawing records as given until the file is saved: the arrays live here.
+inline QMXAsmModelFile* MakeDrawingModelFile() {
+  // The library keeps blocks, views, sheets and models as given until the file is saved: their
+  // arrays live here.
   static std::vector<QMXEntity*> sheetBlocks, viewBlocks, entities, subBlocks, markups;
   static std::vector<QMXDrawingView*> views;
   static std::vector<QMXDrawingSheet*> sheets;
   static std::vector<QMXDrawingModel*> models;
-  static QMXDrawingPointData vertexPoints[3] = {DrawingPoint(10, 10), DrawingPoint(20, 10), DrawingPoint(30, 10)};
-  static unsigned char hatchLines[72] = {};
 
   QMXDrawingPictureData picture{};
   picture.m_size = sizeof picture;
@@ -77,40 +231,11 @@ inline QMXAsmModelFile* MakeDrawingModelFile(bool withUnsupported = false) {
   QMXDrawingPicture* pictureEntity = nullptr;
   QMXDrawingPictureCreate(&picture, &pictureEntity);
 
-  QMXDrawingVerticesData vertices{};
-  vertices.m_size = sizeof vertices;
-  PutField(vertices, 4, uint32_t{3});
-  PutField(vertices, 8, &vertexPoints[0]);
-  QMXDrawingVertices* verticesEntity = nullptr;
-  QMXDrawingVerticesCreate(&vertices, &verticesEntity);
-
-  // One hatch line at 45 degrees, 5 apart.
-  uint16_t lineSize = 72;
-  std::memcpy(hatchLines, &lineSize, sizeof lineSize);
-  const double offsetX = 0.0, offsetY = 5.0, angle = 0.7853981633974483;
-  std::memcpy(hatchLines + 40, &offsetX, 8);
-  std::memcpy(hatchLines + 48, &offsetY, 8);
-  std::memcpy(hatchLines + 56, &angle, 8);
-  QMXGraphHatchingPatternData pattern{};
-  pattern.m_size = sizeof pattern;
-  PutField(pattern, 4, uint32_t{1});
-  PutField(pattern, 8, static_cast<unsigned char*>(hatchLines));
-  uint32_t patternIndex = 0;
-  QMXGlobalInsertGraphHatchingPattern(&pattern, &patternIndex);
-  QMXDrawingFilledAreaData area{};
-  area.m_size = sizeof area;
-  PutField(area, 4, int32_t{2});
-  PutField(area, 8, patternIndex);
-  QMXDrawingFilledArea* areaEntity = nullptr;
-  QMXDrawingFilledAreaCreate(&area, &areaEntity);
-
-  // The container does not follow the point and loop arrays of vertices and filled areas yet:
-  // the sample keeps them out of the file.
-  entities = {static_cast<QMXEntity*>(pictureEntity)};
-  if (withUnsupported) {
-    entities.push_back(reinterpret_cast<QMXEntity*>(verticesEntity));
-    entities.push_back(reinterpret_cast<QMXEntity*>(areaEntity));
-  }
+  uint32_t lineStyle = 0;
+  entities = MakeDrawingCurves(lineStyle);
+  entities.push_back(MakeHatchedArea(lineStyle));
+  entities.push_back(MakeVertices(lineStyle));
+  entities.push_back(static_cast<QMXEntity*>(pictureEntity));
   QMXDrawingBlockBasicData inner{};
   inner.m_size = sizeof inner;
   QMXDrawingBlockBasic* innerBlock = nullptr;

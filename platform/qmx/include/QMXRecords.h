@@ -146,30 +146,13 @@ QMX_STATIC_ASSERT(offsetof(struct QMXAsmModelFileData, m_occurrenceCount) == 24,
 QMX_STATIC_ASSERT(offsetof(struct QMXAsmModelFileData, m_occurrences) == 32, "occurrences");
 
 // Sized records (nested size words, where a record has them, are noted by offset: size).
-// Curves share a header: 8: 144 (holding four 32-byte records at 16, 48, 80, 112) and
-// 152: 48 (holding the 24-byte parameter interval at 160).
-QMX_SIZED_RECORD(QMXCrvBlend02BoundaryData, 352);       // header; 272: 32; 312: 32
-QMX_SIZED_RECORD(QMXCrvCircleData, 208);
-QMX_SIZED_RECORD(QMXCrvCompositeData, 232);
-QMX_SIZED_RECORD(QMXCrvEllipseData, 216);
-QMX_SIZED_RECORD(QMXCrvHelixData, 488);  // header; 208: 120; 216, 248, 280: 32; 328: 160; 336, 368, 400: 32
-QMX_SIZED_RECORD(QMXCrvHyperbolaData, 224);
-QMX_SIZED_RECORD(QMXCrvIntersectionData, 336);          // header; 232: 32; 272: 32
-QMX_SIZED_RECORD(QMXCrvLineData, 200);
-QMX_SIZED_RECORD(QMXCrvOffsetData, 248);                // header; 216: 32
-QMX_SIZED_RECORD(QMXCrvOnSurfData, 216);
-QMX_SIZED_RECORD(QMXCrvParabolaData, 216);
-QMX_SIZED_RECORD(QMXCrvPolyLineData, 216);
-QMX_SIZED_RECORD(QMXCrvTransformData, 216);
-QMX_SIZED_RECORD(QMXDrawingCurveData, 48);              // 16: 24
-QMX_SIZED_RECORD(QMXDrawingFilledAreaData, 32);
+// The curves and the drawing entities that hold them are laid out in QMXRecordsCurves.h.
 QMX_SIZED_RECORD(QMXDrawingPictureData, 56);            // 8: 24; 32: 24
-QMX_SIZED_RECORD(QMXDrawingVerticesData, 16);
-QMX_SIZED_RECORD(QMXGraphHatchingPatternData, 24);
 
 #include "QMXRecordsGraphics.h"
 #include "QMXRecordsAssembly.h"
 #include "QMXRecordsGeometry.h"
+#include "QMXRecordsCurves.h"
 #include "QMXRecordsTopology.h"
 #include "QMXRecordsLoad.h"
 #include "QMXRecordsExport.h"

@@ -92,6 +92,11 @@ QMX_API QMXStatus QMXStandInSetProductOccurrence(void* occurrence, const struct 
 // face per side.
 QMX_API QMXStatus QMXStandInCreateBoxBody(const double low[3], const double high[3], void** item);
 
+// The chord tolerance of a curve item's tessellation at the given level, as a fraction of the
+// radius of a circle, arc or ellipse (the larger radius): levels 0 to 4 give 0.02, 0.005,
+// 0.001, 0.0002 and 0.00005; any other level 0, and such a tessellation is refused.
+QMX_API double QMXStandInChordFraction(int32_t level);
+
 // The same box with an exact topology and a tessellation that matches it: one closed shell of
 // six faces in the tessellation's face order, one loop of four co-edges per face, twelve shared
 // edges and eight unique vertices, and per tessellated face four two-point wires in co-edge

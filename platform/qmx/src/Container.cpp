@@ -193,7 +193,7 @@ QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfiguration
                         QMXAsmModelFile** modelFile) {
   ContainerReader reader(bytes, sizeof kContainerMagic);
   const uint32_t version = reader.u32();
-  if (version != 1 && version != kContainerVersion) return QMX_BAD_FILE;
+  if (version < 1 || version > kContainerVersion) return QMX_BAD_FILE;
   const uint32_t count = reader.u32();
   // Each entity takes at least its type code and its record count.
   if (count == 0 || !reader.has(count, 2 * sizeof(uint32_t))) return QMX_BAD_FILE;
@@ -229,7 +229,7 @@ QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfiguration
     }
   }
   GraphicsTablesPointer tables;
-  if (version >= 2 && !(tables = readGraphicsTables(reader))) return QMX_BAD_FILE;
+  if (version >= 2 && !(tables = readGraphicsTables(reader, version))) return QMX_BAD_FILE;
   if (reader.failed() || !reader.atEnd()) return QMX_BAD_FILE;
   if (made[0]->find<QMXAsmModelFileData>() == nullptr) return QMX_BAD_FILE;
 

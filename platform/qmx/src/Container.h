@@ -4,7 +4,8 @@
 //
 // Layout (all numbers little-endian, no alignment):
 //   magic        8 bytes  "QMXCNTR\x1a"
-//   version      u32      2 (1 is still read: a file without graphics tables)
+//   version      u32      3 (1 and 2 are still read: files without graphics tables, and
+//                         without the hatching-pattern table)
 //   entityCount  u32      number of entities; entity 0 is the model file, and no other is one
 //   types        entityCount * i32: the type code of each entity
 //   per entity, in index order:
@@ -22,12 +23,12 @@
 //         records    count * element bytes (pointers zeroed), then per element its fields
 //   graphics tables (version 2; a version 1 file has none and leaves the library's tables as
 //   they are): per table, in the order styles, colours, line patterns, pictures, texture
-//   definitions, materials, texture applications:
+//   definitions, materials, texture applications, hatching patterns (version 3):
 //     count      u32
 //     per entry: u32 1 followed by the record bytes and fields as above, or u32 0 for an empty
 //                slot (materials and texture applications share one index space)
 //
-// A load of a version 2 file replaces the library's graphics tables with the file's; they then
+// A load of a version 2 or 3 file replaces the library's graphics tables with the file's; they then
 // belong to that model file and go with its delete, so that an export after an import starts
 // from empty tables.
 //
@@ -52,7 +53,7 @@
 namespace qmx {
 
 constexpr char kContainerMagic[8] = {'Q', 'M', 'X', 'C', 'N', 'T', 'R', '\x1a'};
-constexpr uint32_t kContainerVersion = 2;
+constexpr uint32_t kContainerVersion = 3;
 constexpr uint32_t kNullIndex = 0xFFFFFFFFu;
 
 // Appends the container's bytes; entity handles become indexes through the save's table.
@@ -322,7 +323,7 @@ using GraphicsTablesPointer = std::unique_ptr<GraphicsTables, GraphicsTablesDele
 void graphicsTableHandles(std::vector<const void*>& out);
 void writeGraphicsTables(ContainerWriter& writer);
 // Reads the tables of a file; null when the bytes are malformed.
-GraphicsTablesPointer readGraphicsTables(ContainerReader& reader);
+GraphicsTablesPointer readGraphicsTables(ContainerReader& reader, uint32_t version);
 // Checks the read tables against the store and makes them the library's, owned by the model
 // file; false (tables untouched) when a record does not pass its check.
 bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile);

@@ -194,7 +194,8 @@ extern "C" QMXStatus QMXRiRepresentationItemSet(QMXRiRepresentationItem* item, c
   return qmx::setRecord(item, data);
 }
 
-// Only a body with an exact description and no tessellation yet can be tessellated here.
+// Only a body with an exact description, or a curve item (CurveTessellation.cpp), with no
+// tessellation yet can be tessellated here.
 extern "C" QMXStatus QMXRiRepresentationItemComputeTessellation(QMXRiRepresentationItem* item, const QMXRWParamsTessellationData* params) {
   QMX_ENTER();
   if (item == nullptr || params == nullptr) return QMX_BAD_ARGUMENT;
@@ -205,8 +206,18 @@ extern "C" QMXStatus QMXRiRepresentationItemComputeTessellation(QMXRiRepresentat
   if (entity == nullptr) return QMX_BAD_ENTITY;
   const auto* box = entity->find<qmx::BoxBody>();
   const auto* itemRecord = entity->find<QMXRiRepresentationItemData>();
+  if (itemRecord != nullptr && itemRecord->m_record.m_tessellation != nullptr) return QMX_SUCCESS;
+  if (const auto* curve = entity->find<QMXRiCurveData>(); curve != nullptr && itemRecord != nullptr) {
+    QMXTess3DWire* wire = nullptr;
+    if (const QMXStatus status = qmx::tessellateCurve(curve->m_record, params->m_level, &wire); status != QMX_SUCCESS)
+      return status;
+    QMXRiRepresentationItemData updated = itemRecord->m_record;
+    updated.m_tessellation = wire;
+    const QMXStatus status = qmx::setRecord(item, &updated);
+    if (status != QMX_SUCCESS) qmx::Store::instance().remove(wire);
+    return status;
+  }
   if (box == nullptr || itemRecord == nullptr) return QMX_ERROR;
-  if (itemRecord->m_record.m_tessellation != nullptr) return QMX_SUCCESS;
   QMXTess3D* tessellation = nullptr;
   if (const QMXStatus status = qmx::tessellateBox(box->m_record).create(&tessellation); status != QMX_SUCCESS)
     return status;

@@ -60,4 +60,10 @@ struct TessBuilder {
   QMXStatus create(QMXTess3D** tessellation);
 };
 
+// A new wire tessellation of a curve item's curve (CurveTessellation.cpp).
+QMXStatus tessellateCurve(const QMXRiCurveData& curveItem, int32_t level, QMXTess3DWire** tessellation);
+// Deletes a curve item with what it owns: its tessellation, its single-wire body and the
+// body's wire edge (never the curve, which belongs to whoever made it).
+void removeCurveItem(const void* item);
+
 }  // namespace qmx

@@ -11,6 +11,7 @@
 
 #include "Container.h"
 #include "Entry.h"
+#include "HoldersRecords.h"
 #include "Store.h"
 
 namespace qmx {
@@ -232,10 +233,12 @@ struct GraphicsTables {
   Table<QMXGraphTextureDefinitionData> m_definitions;
   Table<QMXGraphMaterialData> m_materials;
   Table<QMXGraphTextureApplicationData> m_applications;
+  Table<QMXGraphHatchingPatternData> m_hatchingPatterns;
 
-  // Calls f on each table with whether it may hold empty slots, in the container's order.
+  // Calls f on each table with whether it may hold empty slots, in the container's order; a
+  // file of an older version holds the tables up to its own.
   template <class F>
-  void each(F f) {
+  void each(F f, uint32_t version = kContainerVersion) {
     f(m_styles, false);
     f(m_colors, false);
     f(m_linePatterns, false);
@@ -243,6 +246,7 @@ struct GraphicsTables {
     f(m_definitions, false);
     f(m_materials, true);
     f(m_applications, true);
+    if (version >= 3) f(m_hatchingPatterns, false);
   }
 };
 
@@ -298,7 +302,7 @@ void writeGraphicsTables(ContainerWriter& writer) {
   putLibraryTables(tables);
 }
 
-GraphicsTablesPointer readGraphicsTables(ContainerReader& reader) {
+GraphicsTablesPointer readGraphicsTables(ContainerReader& reader, uint32_t version) {
   GraphicsTablesPointer tables(new GraphicsTables);
   tables->each([&](auto& table, bool slots) {
     using Entry = typename std::decay_t<decltype(table)>::value_type::element_type;
@@ -320,7 +324,7 @@ GraphicsTablesPointer readGraphicsTables(ContainerReader& reader) {
       RecordTraits<R>::fields(visitor, stored->m_record);
       table.push_back(std::move(stored));
     }
-  });
+  }, version);
   if (reader.failed() || tables->m_materials.size() != tables->m_applications.size()) return nullptr;
   for (size_t i = 0; i < tables->m_materials.size(); ++i)
     if ((tables->m_materials[i] == nullptr) == (tables->m_applications[i] == nullptr)) return nullptr;
@@ -328,8 +332,12 @@ GraphicsTablesPointer readGraphicsTables(ContainerReader& reader) {
 }
 
 bool installGraphicsTables(GraphicsTablesPointer tables, const void* modelFile) {
-  for (const auto& entry : tables->m_definitions)
-    if (RecordTraits<QMXGraphTextureDefinitionData>::check(entry->m_record) != QMX_SUCCESS) return false;
+  bool checked = true;
+  tables->each([&](auto& table, bool) {
+    for (const auto& entry : table)
+      if (entry && RecordTraits<decltype(entry->m_record)>::check(entry->m_record) != QMX_SUCCESS) checked = false;
+  });
+  if (!checked) return false;
   Store& store = Store::instance();
   putLibraryTables(*tables);
   // Each material gets its own entity again, as its insert made one; those of the tables

@@ -1,6 +1,7 @@
-// Records that the library serves as plain bytes for now: curves, drawing records, markup
-// records and the hatching-pattern table (the markup itself and the annotation records are
-// laid out: AnnotationRecords.h; the rich-text markup has its own source: RichText.h). One row per record gives its entity
+// Records that the library serves as plain bytes, or with the few arrays they name: curves,
+// drawing records, markup records and the hatching-pattern table (the markup itself and the
+// annotation records are laid out: AnnotationRecords.h; the rich-text markup has its own
+// source: RichText.h). One row per record gives its entity
 // type code and its nested size words; the traits, and in HoldersRecords.cpp the get, create
 // and insert functions, are generated from the rows. A record that gets named fields keeps its
 // row; when it gets pointers, its traits take a copy() of their own.
@@ -124,15 +125,69 @@ template <class V>
 void holderFields(V& v, QMXMarkupDefinitionData& r) {
   v.entity(r.m_position);
 }
-// Records with arrays that have no named layout yet: the container refuses them rather than
-// store their pointers (a file must never supply a pointer).
 template <class V>
-void holderFields(V& v, QMXDrawingVerticesData&) {
-  v.unsupported();
+void holderFields(V& v, QMXDrawingCurveData& r) {
+  v.entity(r.m_curve);
+}
+// Records with arrays of their own: the store keeps a deep copy of them (holderFollowsArrays),
+// and their elements' size words are checked on create and load (holderCheck).
+template <class V>
+void holderFields(V& v, QMXCrvPolyLineData& r) {
+  v.array(r.m_points, r.m_pointCount);
 }
 template <class V>
-void holderFields(V& v, QMXDrawingFilledAreaData&) {
-  v.unsupported();
+void holderFields(V& v, QMXCrvCompositeData& r) {
+  v.entities(r.m_curves, r.m_curveCount);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingVerticesData& r) {
+  v.array(r.m_points, r.m_pointCount);
+}
+template <class V>
+void holderFields(V& v, QMXDrawingFilledAreaData& r) {
+  v.entities(r.m_loops, r.m_loopCount);
+}
+
+template <class R>
+constexpr bool holderFollowsArrays = false;
+template <>
+inline constexpr bool holderFollowsArrays<QMXCrvPolyLineData> = true;
+template <>
+inline constexpr bool holderFollowsArrays<QMXCrvCompositeData> = true;
+template <>
+inline constexpr bool holderFollowsArrays<QMXDrawingVerticesData> = true;
+template <>
+inline constexpr bool holderFollowsArrays<QMXDrawingFilledAreaData> = true;
+
+// Every element of the array carries its own size word.
+template <class T, class C>
+QMXStatus checkElementSizes(const T* elements, C count, uint16_t size) {
+  for (C i = 0; elements != nullptr && i < count; ++i)
+    if (elements[i].m_size != size) return QMX_WRONG_SIZE;
+  return QMX_SUCCESS;
+}
+template <class R>
+QMXStatus holderCheck(const R&) {
+  return QMX_SUCCESS;
+}
+inline QMXStatus holderCheck(const QMXCrvPolyLineData& r) {
+  return checkElementSizes(r.m_points, r.m_pointCount, sizeof(QMXVector3dData));
+}
+inline QMXStatus holderCheck(const QMXDrawingVerticesData& r) {
+  return checkElementSizes(r.m_points, r.m_pointCount, sizeof(QMXDrawingPointData));
+}
+template <class V>
+void holderFields(V& v, QMXGraphHatchingPatternData& r) {
+  v.array(r.m_lines, r.m_lineCount);
+}
+inline QMXStatus holderCheck(const QMXGraphHatchingPatternData& r) {
+  if (const QMXStatus status = checkElementSizes(r.m_lines, r.m_lineCount, sizeof(QMXGraphHatchingLineData));
+      status != QMX_SUCCESS)
+    return status;
+  for (uint32_t i = 0; r.m_lines != nullptr && i < r.m_lineCount; ++i)
+    if (r.m_lines[i].m_origin.m_size != sizeof(QMXDrawingPointData) || r.m_lines[i].m_offset.m_size != sizeof(QMXDrawingPointData))
+      return QMX_WRONG_SIZE;
+  return QMX_SUCCESS;
 }
 }  // namespace qmx
 
@@ -141,11 +196,16 @@ void holderFields(V& v, QMXDrawingFilledAreaData&) {
   struct RecordTraits<QMX##Name##Data> : RecordTraitsBase {                     \
     static constexpr QMXTypeCode kType = type;                                  \
     static constexpr auto kNested = QMX_NESTED_SIZES(__VA_ARGS__);              \
-    /* the store keeps the bytes as they came; only the container follows */   \
+    /* the store keeps the bytes as they came unless the record has arrays */   \
     static QMXStatus copy(QMX##Name##Data& target, const QMX##Name##Data& source, \
-                          Buffers&) {                                           \
+                          Buffers& buffers) {                                   \
+      if constexpr (holderFollowsArrays<QMX##Name##Data>)                       \
+        return RecordTraitsBase::copy(target, source, buffers);                 \
       target = source;                                                          \
       return QMX_SUCCESS;                                                       \
+    }                                                                           \
+    static QMXStatus check(const QMX##Name##Data& record) {                     \
+      return holderCheck(record);                                               \
     }                                                                           \
     template <class V>                                                          \
     static void fields(V& v, QMX##Name##Data& r) {                              \
@@ -156,6 +216,13 @@ void holderFields(V& v, QMXDrawingFilledAreaData&) {
   template <>                                                   \
   struct RecordTraits<QMXGraph##Name##Data> : RecordTraitsBase { \
     static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;      \
+    static QMXStatus check(const QMXGraph##Name##Data& record) { \
+      return holderCheck(record);                               \
+    }                                                           \
+    template <class V>                                          \
+    static void fields(V& v, QMXGraph##Name##Data& r) {         \
+      holderFields(v, r);                                       \
+    }                                                           \
   };
 
 namespace qmx {

@@ -1,6 +1,7 @@
 // Model files and the entity functions that work on any entity.
 #include "Container.h"
 #include "Entry.h"
+#include "GeometryStore.h"
 #include "Store.h"
 
 namespace qmx {
@@ -70,13 +71,17 @@ extern "C" QMXStatus QMXEntityGetType(const QMXEntity* entity, QMXTypeCode* type
   return QMX_SUCCESS;
 }
 
-// Deletes one entity (items made for a moment, such as a computed curve); model files go
-// through QMXAsmModelFileDelete.
+// Deletes one entity (items made for a moment, such as a computed curve, go with what they
+// own: removeCurveItem); model files go through QMXAsmModelFileDelete.
 extern "C" QMXStatus QMXEntityDelete(QMXEntity* entity) {
   QMX_ENTER();
   if (entity == nullptr) return QMX_BAD_ARGUMENT;
   const qmx::Entity* found = qmx::Store::instance().find(entity);
   if (found == nullptr || found->type() == QMX_TYPE_ASM_MODEL_FILE) return QMX_BAD_ENTITY;
+  if (found->type() == QMX_TYPE_RI_CURVE) {
+    qmx::removeCurveItem(entity);
+    return QMX_SUCCESS;
+  }
   qmx::Store::instance().remove(entity);
   return QMX_SUCCESS;
 }

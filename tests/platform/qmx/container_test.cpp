@@ -9,32 +9,29 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "SampleAnnotations.h"
 #include "SampleDrawing.h"
 #include "SampleModel.h"
+#include "StandInFixture.h"
 
 namespace {
 
-class Container : public ::testing::Test {
+class Container : public StandInTest {
  protected:
   void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+    StandInTest::SetUp();
     // The process id keeps runs of two builds at the same time apart.
     path_ = ::testing::TempDir() + "container_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
     std::remove(path_.c_str());
     std::remove((path_ + ".2").c_str());
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
+    StandInTest::TearDown();
   }
 
   static std::string Read(const std::string& path) {
@@ -335,18 +332,121 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
   EXPECT_EQ(QMXStandInSaveModelFile(whole, "/nonexistent-folder/x.prc"), QMX_FILE_ERROR);
 }
 
-// Drawing vertices and filled areas hold arrays that the container cannot follow yet: a model
-// that has them is not saved (their pointers would go into the file), while the drawing
-// without them is.
-TEST_F(Container, DrawingRecordsWithUnfollowedArraysAreRefused) {
-  QMXAsmModelFile* refused = samples::MakeDrawingModelFile(true);
-  ASSERT_NE(refused, nullptr);
-  EXPECT_NE(QMXStandInSaveModelFile(refused, path_.c_str()), QMX_SUCCESS);
-  EXPECT_EQ(QMXAsmModelFileDelete(refused), QMX_SUCCESS);
-  QMXAsmModelFile* saved = samples::MakeDrawingModelFile();
-  ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(QMXStandInSaveModelFile(saved, path_.c_str()), QMX_SUCCESS);
-  EXPECT_EQ(QMXAsmModelFileDelete(saved), QMX_SUCCESS);
+// A record filled by a get, handed to `use`, released again.
+template <class R, class F>
+void With(QMXStatus (*get)(const void*, R*), const void* entity, R record, F use) {
+  ASSERT_EQ(get(entity, &record), QMX_SUCCESS);
+  use(record);
+  get(nullptr, &record);
+}
+template <class R>
+R Sized() {
+  R record{};
+  record.m_size = sizeof record;
+  return record;
+}
+
+// The entities and markups of the drawing sample's first block, as a loaded file holds them.
+struct BlockContents {
+  std::vector<QMXEntity*> entities, markups;
+};
+BlockContents FirstBlock(const QMXAsmModelFile* model) {
+  BlockContents contents;
+  With(QMXAsmModelFileGet, model, Sized<QMXAsmModelFileData>(), [&](auto& file) {
+    QMXAsmProductOccurrenceData occurrence = Sized<QMXAsmProductOccurrenceData>();
+    ASSERT_EQ(QMXAsmProductOccurrenceGet(file.m_occurrences[0], &occurrence), QMX_SUCCESS);
+    QMXAsmPartDefinitionData part = Sized<QMXAsmPartDefinitionData>();
+    part.m_box.m_size = sizeof part.m_box;
+    part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
+    With(QMXAsmPartDefinitionGet, occurrence.m_part, part, [&](auto& p) {
+      With(QMXDrawingModelGet, p.m_drawingModels[0], Sized<QMXDrawingModelData>(), [&](auto& drawing) {
+        auto sheet = Sized<QMXDrawingSheetData>();
+        sheet.m_sheetSize.m_size = sheet.m_referencePoint.m_size = 24;
+        With(QMXDrawingSheetGet, drawing.m_sheets[0], sheet, [&](auto& first) {
+          With(QMXDrawingBlockBasicGet, first.m_blocks[0], Sized<QMXDrawingBlockBasicData>(), [&](auto& block) {
+            contents.entities.assign(block.m_entities, block.m_entities + block.m_entityCount);
+            contents.markups.assign(block.m_markups, block.m_markups + block.m_markupCount);
+          });
+        });
+      });
+    });
+    QMXAsmProductOccurrenceGet(nullptr, &occurrence);
+  });
+  return contents;
+}
+
+// Drawing curves, vertices, filled areas and their hatching patterns travel with their arrays:
+// the loaded drawing holds the same curves, points, loops and hatch lines as the one saved.
+TEST_F(Container, DrawingEntitiesRoundTripWithTheirArrays) {
+  QMXAsmModelFile* original = samples::MakeDrawingModelFile();
+  ASSERT_NE(original, nullptr);
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  ASSERT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  QMXStandInReset();
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  QMXAsmModelFile* model = nullptr;
+  ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
+  const std::vector<QMXEntity*> entities = FirstBlock(model).entities;
+  ASSERT_EQ(entities.size(), 7u);  // four curves, the filled area, the vertices, the picture
+
+  auto drawingCurve = Sized<QMXDrawingCurveData>();
+  drawingCurve.m_interval.m_size = sizeof drawingCurve.m_interval;
+  With(QMXDrawingCurveGet, entities[3], drawingCurve, [](auto& curve) {
+    EXPECT_EQ(curve.m_interval.m_max, 3.0);
+    With(QMXCrvPolyLineGet, curve.m_curve, samples::CurveRecord<QMXCrvPolyLineData>(0, 0, 0, 0), [](auto& polyline) {
+      ASSERT_EQ(polyline.m_pointCount, 4u);
+      EXPECT_EQ(polyline.m_points[3].m_x, 230.0);
+      EXPECT_EQ(polyline.m_points[3].m_y, 60.0);
+    });
+  });
+  With(QMXDrawingFilledAreaGet, entities[4], Sized<QMXDrawingFilledAreaData>(), [](auto& area) {
+    EXPECT_EQ(area.m_fillKind, QMX_FILL_HATCHING);
+    ASSERT_EQ(area.m_loopCount, 1u);
+    With(QMXCrvPolyLineGet, area.m_loops[0], samples::CurveRecord<QMXCrvPolyLineData>(0, 0, 0, 0),
+         [](auto& loop) { EXPECT_EQ(loop.m_pointCount, 5u); });
+    QMXGraphHatchingPatternData pattern = Sized<QMXGraphHatchingPatternData>();
+    ASSERT_EQ(QMXGlobalGetGraphHatchingPatternData(area.m_hatchingPattern, &pattern), QMX_SUCCESS);
+    ASSERT_EQ(pattern.m_lineCount, 1u);
+    EXPECT_DOUBLE_EQ(pattern.m_lines[0].m_angle, 0.7853981633974483);
+    EXPECT_DOUBLE_EQ(pattern.m_lines[0].m_offset.m_y, 7.0710678118654755);
+    QMXGlobalGetGraphHatchingPatternData(0xFFFFFFFFu, &pattern);
+  });
+  With(QMXDrawingVerticesGet, entities[5], Sized<QMXDrawingVerticesData>(), [](auto& vertices) {
+    ASSERT_EQ(vertices.m_pointCount, 3u);
+    EXPECT_EQ(vertices.m_points[2].m_x, 30.0);
+    EXPECT_EQ(vertices.m_points[2].m_y, 100.0);
+  });
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+}
+
+// A count that runs past the file, or one element too many, is refused like any other damage.
+TEST_F(Container, ADamagedDrawingCountIsRefused) {
+  QMXAsmModelFile* original = samples::MakeDrawingModelFile();
+  ASSERT_EQ(QMXStandInSaveModelFile(original, path_.c_str()), QMX_SUCCESS);
+  ASSERT_EQ(QMXAsmModelFileDelete(original), QMX_SUCCESS);
+  const uint32_t before = QMXStandInLiveEntities();  // a made drawing outlives its model file
+  const std::string bytes = Read(path_);
+  const struct {
+    const char* kind;
+    size_t countAt;  // in the record
+  } cases[] = {{"DrawingVertices", 4}, {"DrawingFilledArea", 16}, {"CrvPolyLine", 200}};
+  for (const auto& c : cases) {
+    const size_t name = bytes.find(c.kind);
+    ASSERT_NE(name, std::string::npos) << c.kind;
+    const size_t count = name + std::strlen(c.kind) + sizeof(uint32_t) + c.countAt;
+    uint32_t original = 0;
+    std::memcpy(&original, bytes.data() + count, sizeof original);
+    for (const uint32_t damaged : {original + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      std::string file = bytes;
+      std::memcpy(file.data() + count, &damaged, sizeof damaged);
+      Write(path_, file);
+      QMXAsmModelFile* model = nullptr;
+      EXPECT_EQ(Load(path_, &model), QMX_BAD_FILE) << c.kind << " count " << damaged;
+      EXPECT_EQ(model, nullptr);
+      EXPECT_EQ(QMXStandInLiveEntities(), before);
+    }
+  }
 }
 
 // The drawing sample's note comes back with its rich text, its definition and its position.
@@ -367,28 +467,9 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXAsmModelFile* model = nullptr;
   ASSERT_EQ(Load(path_, &model), QMX_SUCCESS);
 
-  // Model file, occurrence, part, drawing model, first sheet, its block, the block's markup.
-  QMXAsmModelFileData file{};
-  file.m_size = sizeof file;
-  ASSERT_EQ(QMXAsmModelFileGet(model, &file), QMX_SUCCESS);
-  QMXAsmProductOccurrenceData occurrence = Occurrence(file.m_occurrences[0]);
-  QMXAsmPartDefinitionData part{};
-  part.m_size = sizeof part;
-  part.m_box.m_size = sizeof part.m_box;
-  part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
-  ASSERT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
-  QMXDrawingModelData drawing{};
-  drawing.m_size = sizeof drawing;
-  ASSERT_EQ(QMXDrawingModelGet(part.m_drawingModels[0], &drawing), QMX_SUCCESS);
-  QMXDrawingSheetData sheet{};
-  sheet.m_size = sizeof sheet;
-  sheet.m_sheetSize.m_size = sheet.m_referencePoint.m_size = sizeof sheet.m_sheetSize;
-  ASSERT_EQ(QMXDrawingSheetGet(drawing.m_sheets[0], &sheet), QMX_SUCCESS);
-  QMXDrawingBlockBasicData block{};
-  block.m_size = sizeof block;
-  ASSERT_EQ(QMXDrawingBlockBasicGet(sheet.m_blocks[0], &block), QMX_SUCCESS);
-  ASSERT_EQ(block.m_markupCount, 1u);
-  const QMXEntity* loaded = block.m_markups[0];
+  const std::vector<QMXEntity*> markups = FirstBlock(model).markups;
+  ASSERT_EQ(markups.size(), 1u);
+  const QMXEntity* loaded = markups[0];
 
   QMXMarkupRichTextData richText{};
   richText.m_size = sizeof richText;
@@ -410,12 +491,6 @@ TEST_F(Container, DrawingNoteRoundTripsWithItsRichTextDefinitionAndPosition) {
   QMXMDPosition2DGet(nullptr, &position);
   QMXMarkupDefinitionGet(nullptr, &definition);
   QMXMarkupRichTextGet(nullptr, &richText);
-  QMXDrawingBlockBasicGet(nullptr, &block);
-  QMXDrawingSheetGet(nullptr, &sheet);
-  QMXDrawingModelGet(nullptr, &drawing);
-  QMXAsmPartDefinitionGet(nullptr, &part);
-  Release(occurrence);
-  QMXAsmModelFileGet(nullptr, &file);
   EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
 }
 

@@ -1,5 +1,7 @@
 // Records that the library serves as plain bytes: curves, drawing and markup records, markup
-// tessellation, and five global tables. Every record goes through the same checks: create and
+// tessellation, and five global tables (the records with arrays of their own, polylines,
+// composites, vertices, filled areas and hatching patterns, are the curve tests' and the
+// container's). Every record goes through the same checks: create and
 // get keep its bytes, wrong outer or nested size words are refused, a null entity (or the index
 // 0xFFFFFFFF) releases, and the entity reports its type.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "StandInFixture.h"
 
 namespace {
 
@@ -69,7 +72,6 @@ std::vector<RecordCase> Cases() {
   return {
       ENTITY(CrvBlend02Boundary, 352, 12, CURVE, {272, 32}, {312, 32}),
       ENTITY(CrvCircle, 208, 14, CURVE),
-      ENTITY(CrvComposite, 232, 15, CURVE),
       ENTITY(CrvOnSurf, 216, 16, CURVE),
       ENTITY(CrvEllipse, 216, 17, CURVE),
       ENTITY(CrvHelix, 488, 19, CURVE, {208, 120}, {216, 32}, {248, 32}, {280, 32}, {328, 160},
@@ -79,22 +81,18 @@ std::vector<RecordCase> Cases() {
       ENTITY(CrvLine, 200, 22, CURVE),
       ENTITY(CrvOffset, 248, 23, CURVE, {216, 32}),
       ENTITY(CrvParabola, 216, 24, CURVE),
-      ENTITY(CrvPolyLine, 216, 25, CURVE),
       ENTITY(CrvTransform, 216, 26, CURVE),
       ENTITY(DrawingBlockBasic, 48, 1307),
       ENTITY(DrawingBlockOperator, 64, 1308),
       ENTITY(DrawingClipFrame, 80, 1304, {16, 56}, {24, 24}, {48, 24}),
       ENTITY(DrawingCurve, 48, 1314, {16, 24}),
-      ENTITY(DrawingFilledArea, 32, 1311),
       ENTITY(DrawingModel, 24, 1300),
       ENTITY(DrawingPicture, 56, 1312, {8, 24}, {32, 24}),
       ENTITY(DrawingSheet, 120, 1302, {16, 24}, {40, 24}),
       ENTITY(DrawingSheetFormat, 40, 1301, {16, 24}),
-      ENTITY(DrawingVertices, 16, 1313),
       ENTITY(DrawingView, 136, 1303, {16, 24}, {40, 24}),
       READ_ONLY(MDPosition2D, 48, 10001, {8, 24}),
       READ_ONLY(MarkupDefinition, 40, 10000),
-      GLOBAL(HatchingPattern, 24),
   };
 }
 
@@ -120,19 +118,8 @@ struct Buffer {
 
 std::string CaseName(const testing::TestParamInfo<RecordCase>& info) { return info.param.name; }
 
-class PlainRecords : public ::testing::TestWithParam<RecordCase> {
+class PlainRecords : public StandInTestOf<::testing::TestWithParam<RecordCase>> {
  protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
   bool IsGlobal() const { return static_cast<bool>(GetParam().getByIndex); }
 
   // Makes one entity (or table entry) from `record`; its handle or index.
@@ -212,20 +199,7 @@ TEST_P(PlainRecords, UnknownSourcesAndAnUninitialisedLibraryAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Records, PlainRecords, ::testing::ValuesIn(Cases()), CaseName);
 
-class EntityControl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u);
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
-};
+class EntityControl : public StandInTest {};
 
 // A markup entity of a chosen type that carries several of these records, as the library's
 // markups do (the markup, its definition and its position).

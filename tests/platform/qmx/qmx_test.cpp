@@ -10,6 +10,7 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "StandInFixture.h"
 
 namespace {
 
@@ -21,19 +22,8 @@ std::vector<std::string> readNames(const char* path) {
   return names;
 }
 
-class QmxLibrary : public ::testing::Test {
+class QmxLibrary : public StandInTest {
  protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
 
   static QMXAsmModelFileData modelRecord(double unit) {
     QMXAsmModelFileData data{};

@@ -8,22 +8,12 @@
 
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
+#include "StandInFixture.h"
 
 namespace {
 
-class RichText : public ::testing::Test {
+class RichText : public StandInTest {
  protected:
-  void SetUp() override {
-    QMXStandInReset();
-    QMXStandInWatchWrites(1);
-    ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
-  }
-  void TearDown() override {
-    EXPECT_EQ(QMXStandInLiveGets(), 0u) << "a get was not released";
-    EXPECT_EQ(QMXStandInWriteViolations(), 0u) << "bytes that a get handed out were written into";
-    QMXStandInReset();
-    QMXStandInWatchWrites(0);
-  }
 
   // Every field as "text|font|hidden|r g b|size|flags".
   static std::vector<std::string> Fields(const char* richText) {

@@ -204,6 +204,64 @@ TEST_F(VHashTest, RemovingTheLastValueResetsEveryBucket)
     EXPECT_EQ(VHashRemove(table, 3, nullptr), 0);
 }
 
+// Tombstones stay until the table empties, so a table can end up without a single empty bucket;
+// every walk then stops after one lap.
+TEST_F(VHashTest, WalksEndAfterOneLapWhenNoBucketIsEmpty)
+{
+    VHashTable* table = Make(16);
+    const std::uint64_t kept = KeysAt(0, 16, 1)[0];
+    VHashInsert(table, kept, P(1));
+    for (std::uint64_t bucket = 1; bucket < 16; ++bucket) {
+        std::uint64_t key = KeysAt(bucket, 16, 1)[0];
+        VHashInsert(table, key, P(2));
+        ASSERT_EQ(BucketsOf(table, key).front(), &table->buckets[bucket]);
+        VHashRemove(table, key, nullptr);
+    }
+    ASSERT_TRUE(std::none_of(table->buckets, table->buckets + 16, [](const VHashBucket& b) { return b.count == 0; }));
+
+    for (std::uint64_t bucket = 0; bucket < 16; ++bucket) {
+        std::uint64_t absent = KeysAt(bucket, 16, 2)[1];
+        void* value = P(7);
+        EXPECT_EQ(VHashLookup(table, absent, &value), 0) << bucket;
+        EXPECT_EQ(N(value), 7);
+        EXPECT_EQ(VHashRemove(table, absent, nullptr), 0) << bucket;
+        EXPECT_EQ(VHashLookupNth(table, kept, 1, nullptr), 0) << bucket;
+    }
+    EXPECT_EQ(N(VHashLookupValue(table, kept)), 1);
+
+    // An insertion takes the first tombstone on the key's path.
+    std::uint64_t fresh = KeysAt(5, 16, 2)[1];
+    VHashInsert(table, fresh, P(3));
+    EXPECT_EQ(BucketsOf(table, fresh).front(), &table->buckets[5]);
+    EXPECT_EQ(N(VHashRemoveValue(table, fresh)), 3);
+    EXPECT_EQ(N(VHashRemoveValue(table, kept)), 1);
+    EXPECT_TRUE(std::all_of(table->buckets, table->buckets + 16, [](const VHashBucket& b) { return b.count == 0; }));
+}
+
+// Bucket arrays of many megabytes take another road through the allocator's memory; they hold
+// the same bytes as small ones.
+TEST_F(VHashTest, LargeTablesStartEmptyAndKeepEveryValue)
+{
+    VHashTable* table = Make(1u << 18);
+    EXPECT_TRUE(std::all_of(table->buckets, table->buckets + VHashSize(table),
+                            [](const VHashBucket& b) { return b.key == 0 && b.value == nullptr && b.count == 0; }));
+    constexpr std::uint64_t kKeys = 200000;
+    for (std::uint64_t k = 1; k <= kKeys; ++k)
+        VHashInsert(table, k * 32, P(static_cast<std::intptr_t>(k)));
+    VHashInsert(table, 32, P(-1));
+    EXPECT_EQ(VHashSize(table), 1u << 19);
+    EXPECT_EQ(VHashCount(table), static_cast<int>(kKeys) + 1);
+    std::uint64_t wrong = 0;
+    for (std::uint64_t k = 2; k <= kKeys; ++k)
+        wrong += N(VHashLookupValue(table, k * 32)) != static_cast<std::intptr_t>(k);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(AllValues(table, 32), (Items{1, -1}));
+    for (std::uint64_t k = 1; k <= kKeys; ++k)
+        VHashRemove(table, k * 32, nullptr);
+    EXPECT_EQ(VHashCount(table), 1);
+    EXPECT_EQ(N(VHashLookupValue(table, 32)), -1);
+}
+
 TEST_F(VHashTest, MapVisitsBucketsInIndexOrder)
 {
     VHashTable* table = Make(64);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <deque>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ImportFixture.h"
 #include "KBaseView.h"
 #include "KFolvoQuarixImporter.h"
+#include "SampleDrawing.h"
 #include "SampleModel.h"
 #include "vorlan_kit.h"
 
@@ -279,6 +281,129 @@ TEST_F(DrawingImport, PicturesAndVerticesOfABlockAndFilledAreasThatMakeNothing) 
   EXPECT_EQ(tree.find("filled_area_"), std::string::npos) << tree;
   EXPECT_NE(tree.find("segment \"vertices_4294967295\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("marker 3.0000 4.0000 0.0000"), std::string::npos) << tree;
+}
+
+TEST_F(DrawingImport, CurvesOfOneColourShareASegmentWithOneSegmentPerPatternAndWeight) {
+  const uint32_t dashed = samples::InsertLinePattern({2, 1}), dotted = samples::InsertLinePattern({0.5, 0.5});
+  const uint32_t blue = samples::InsertColor(0, 0, 1);
+  const uint32_t plain = samples::InsertLineStyle(blue, dashed, 0), dots = samples::InsertLineStyle(blue, dotted, 0.35);
+  const auto line = [](double y) { return samples::MakeLine(0, y, 10, y); };
+  QMXDrawingBlockBasicData data{};
+  data.m_size = sizeof data;
+  data.m_entities = Array<QMXEntity>({samples::MakeDrawingCurve(line(0), samples::Interval(0, 1), plain),
+                                      samples::MakeDrawingCurve(line(1), samples::Interval(0, 0.5), dots),
+                                      samples::MakeDrawingCurve(line(2), samples::Interval(0, 1), plain)});
+  data.m_entityCount = 3;
+  QMXDrawingBlockBasic* block = nullptr;
+  ASSERT_EQ(QMXDrawingBlockBasicCreate(&data, &block), QMX_SUCCESS);
+  ASSERT_EQ(Import({Model({Sheet({.blocks = {static_cast<QMXEntity*>(block)}})})}), KFileIOResult::Success);
+  const std::string tree = Tree();
+  EXPECT_EQ(Count(tree, "segment \"curve_" + std::to_string(blue) + "\""), 1u) << tree;
+  EXPECT_EQ(Count(tree, "segment \"pattern_"), 2u) << tree;
+  const size_t plainAt = tree.find("segment \"pattern_" + std::to_string(dashed) + "_width_1\"");
+  const size_t dotsAt = tree.find("segment \"pattern_" + std::to_string(dotted) + "_width_3\"");
+  ASSERT_NE(plainAt, std::string::npos) << tree;
+  ASSERT_NE(dotsAt, std::string::npos) << tree;
+  // The drawing curve's interval is the part drawn.
+  EXPECT_NE(tree.find("polyline (0.0000 1.0000 0.0000) (5.0000 1.0000 0.0000)", dotsAt), std::string::npos) << tree;
+  const std::string plainSegment = tree.substr(plainAt, tree.find("segment", plainAt + 1) - plainAt);
+  EXPECT_EQ(Count(plainSegment, "polyline ("), 2u) << tree;
+  EXPECT_NE(plainSegment.find("(0.0000 2.0000 0.0000) (10.0000 2.0000 0.0000)"), std::string::npos) << tree;
+}
+
+// Kinds 13 and 18 have no interval of their own to copy: their wire edge goes without one (and
+// the library takes the curve's own); the kinds of the table copy theirs.
+TEST_F(DrawingImport, CurvesOfKindsWithoutAnIntervalGetAWireEdgeWithoutOne) {
+  for (const QMXTypeCode type : std::initializer_list<QMXTypeCode>{13, 18, QMX_TYPE_CRV_CIRCLE}) {
+    SCOPED_TRACE(type);
+    const auto circle = [] {
+      auto record = samples::CurveRecord<QMXCrvCircleData>(0, 0, 0, std::numbers::pi / 2);
+      record.m_radius = 2;
+      return record;
+    }();
+    void* curve = nullptr;
+    ASSERT_EQ(QMXStandInCreateEntity("QMXCrvCircleGet", type, &circle, &curve), QMX_SUCCESS);
+    QMXRiRepresentationItem* item = TessellateDrawingCurve(static_cast<QMXEntity*>(curve), nullptr);
+    ASSERT_NE(item, nullptr);
+    QMXRiCurveData itemRecord{};
+    itemRecord.m_size = sizeof itemRecord;
+    ASSERT_EQ(QMXRiCurveGet(item, &itemRecord), QMX_SUCCESS);
+    QMXTopoSingleWireBodyData body{};
+    body.m_size = sizeof body;
+    ASSERT_EQ(QMXTopoSingleWireBodyGet(itemRecord.m_body, &body), QMX_SUCCESS);
+    QMXTopoWireEdgeData edge{};
+    edge.m_size = sizeof edge;
+    edge.m_intervalSize = 24;
+    ASSERT_EQ(QMXTopoWireEdgeGet(body.m_wireEdge, &edge), QMX_SUCCESS);
+    EXPECT_EQ(edge.m_hasInterval, type == QMX_TYPE_CRV_CIRCLE ? 1 : 0);
+    EXPECT_EQ(edge.m_intervalSize, 24);
+    EXPECT_EQ(edge.m_intervalMax, type == QMX_TYPE_CRV_CIRCLE ? std::numbers::pi / 2 : 0.0);
+    QMXTopoWireEdgeGet(nullptr, &edge);
+    QMXTopoSingleWireBodyGet(nullptr, &body);
+    QMXRiCurveGet(nullptr, &itemRecord);
+    // Either way the quarter circle is drawn, ending where it ends.
+    std::vector<float> points;
+    AppendCurvePoints(static_cast<QMXEntity*>(curve), nullptr, points);
+    ASSERT_GE(points.size(), 6u);
+    EXPECT_FLOAT_EQ(points[points.size() - 2], 2.0f);
+    EXPECT_EQ(QMXEntityDelete(item), QMX_SUCCESS);
+  }
+}
+
+// Two loops, an outer square and a full circle inside it (closed: its first point again), give
+// a clip region of two loops; each hatch line family goes to the segment of its style.
+TEST_F(DrawingImport, AFilledAreaClipsItsHatchLinesToItsLoops) {
+  const uint32_t first = samples::InsertLineStyle(samples::InsertColor(0, 0, 0), 0xFFFFFFFFu, 0);
+  const uint32_t second = samples::InsertLineStyle(samples::InsertColor(0, 1, 0), 0xFFFFFFFFu, 0);
+  QMXGraphHatchingLineData lines[2] = {};
+  for (QMXGraphHatchingLineData& line : lines) {
+    line.m_size = sizeof line;
+    line.m_origin = samples::DrawingPoint(0, 0);
+    line.m_offset = samples::DrawingPoint(0, 4);
+  }
+  lines[0].m_styleIndex = first;
+  lines[1].m_styleIndex = second;
+  lines[1].m_angle = std::numbers::pi / 2;
+  lines[1].m_offset = samples::DrawingPoint(4, 0);
+  QMXGraphHatchingPatternData pattern{};
+  pattern.m_size = sizeof pattern;
+  pattern.m_lineCount = 2;
+  pattern.m_lines = lines;
+  uint32_t patternIndex = 0;
+  ASSERT_EQ(QMXGlobalInsertGraphHatchingPattern(&pattern, &patternIndex), QMX_SUCCESS);
+  std::vector<QMXEntity*> loops = {samples::MakePolyLine({0, 0, 20, 0, 20, 20, 0, 20, 0, 0}),
+                                   samples::MakeArc(10, 10, 5, 0, 2 * std::numbers::pi)};
+  QMXDrawingFilledAreaData area{};
+  area.m_size = sizeof area;
+  area.m_fillKind = QMX_FILL_HATCHING;
+  area.m_hatchingPattern = patternIndex;
+  area.m_loopCount = 2;
+  area.m_loops = loops.data();
+  QMXDrawingFilledArea* areaEntity = nullptr;
+  ASSERT_EQ(QMXDrawingFilledAreaCreate(&area, &areaEntity), QMX_SUCCESS);
+  QMXDrawingBlockBasicData data{};
+  data.m_size = sizeof data;
+  data.m_entities = Array<QMXEntity>({static_cast<QMXEntity*>(areaEntity)});
+  data.m_entityCount = 1;
+  QMXDrawingBlockBasic* block = nullptr;
+  ASSERT_EQ(QMXDrawingBlockBasicCreate(&data, &block), QMX_SUCCESS);
+  ASSERT_EQ(Import({Model({Sheet({.blocks = {static_cast<QMXEntity*>(block)}})})}), KFileIOResult::Success);
+  const std::string tree = Tree();
+  EXPECT_EQ(Count(tree, "segment \"filled_area_"), 1u) << tree;
+  const size_t clip = tree.find("clip region 2 loops [(0.0000 0.0000 0.0000) (20.0000 0.0000 0.0000)");
+  ASSERT_NE(clip, std::string::npos) << tree;
+  // The circle's loop starts and ends at (15, 10).
+  const size_t circle = tree.find("] [(15.0000 10.0000 0.0000)", clip);
+  ASSERT_NE(circle, std::string::npos) << tree;
+  EXPECT_NE(tree.find("(15.0000 10.0000 0.0000)] \"object space, type = clip\"", circle), std::string::npos) << tree;
+  // Box (0, 0) to (20, 20): R = 14.142136, offset 4: four pairs per family.
+  for (const uint32_t style : {first, second}) {
+    const size_t at = tree.find("segment \"pattern_lines_" + std::to_string(style) + "\"");
+    ASSERT_NE(at, std::string::npos) << tree;
+    const std::string segment = tree.substr(at, tree.find("segment", at + 1) - at);
+    EXPECT_EQ(Count(segment, "line ("), 9u) << segment;
+  }
+  EXPECT_NE(tree.find("line (-4.1421 10.0000 0.0000) (24.1421 10.0000 0.0000)"), std::string::npos) << tree;
 }
 
 TEST_F(DrawingImport, TheBundledDrawingSampleGivesTheReviewedTree) {
