@@ -4,11 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "VListFunctions.h"
+#include "large_pages.h"
 
 namespace {
 
@@ -49,18 +46,10 @@ std::uint32_t TableSizeFor(std::uint64_t request)
 // the data cache, and the first touch of every page faults. Large arrays therefore ask the
 // kernel for huge pages on the part that whole huge pages cover; this changes no byte of the
 // array and is only advice (it does nothing where the kernel keeps huge pages off).
-void AdviseLargeArray([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size)
+void AdviseLargeArray(void* memory, std::size_t size)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    if (size < 2 * kHugePage)
-        return;
-    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-    std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    std::uintptr_t last = (start + size) & ~(kHugePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+    if (size >= 2 * large_pages::kPageSize)
+        large_pages::Advise(memory, size);
 }
 
 VHashBucket* NewBucketArray(VHashTable* table, std::uint32_t bucketCount)

@@ -21,6 +21,17 @@ namespace large_pages {
 inline constexpr std::size_t kThreshold = std::size_t(1) << 20;
 inline constexpr std::size_t kPageSize = std::size_t(2) << 20;
 
+// Asks for large pages on the part of [memory, memory + bytes) that whole large pages cover.
+// Advice only: it changes no byte, and without it (or where the system keeps them off) the
+// pages are small.
+inline void Advise(void* memory, std::size_t bytes) {
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+  if (bytes > UINTPTR_MAX - start) return;
+  const std::uintptr_t first = (start + kPageSize - 1) & ~std::uintptr_t(kPageSize - 1);
+  const std::uintptr_t last = (start + bytes) & ~std::uintptr_t(kPageSize - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Memory of at least `bytes`, released with std::free. Large requests start on a large-page
 // boundary and fill whole large pages, so that the system can back all of them so.
 inline void* Allocate(std::size_t bytes) {
@@ -33,7 +44,7 @@ inline void* Allocate(std::size_t bytes) {
   const std::size_t rounded = (bytes + kPageSize - 1) & ~(kPageSize - 1);
   void* large = std::aligned_alloc(kPageSize, rounded);
   if (large == nullptr) throw std::bad_alloc();
-  ::madvise(large, rounded, MADV_HUGEPAGE);  // advice only: without it the pages are small
+  Advise(large, rounded);
   return large;
 }
 
