@@ -164,6 +164,11 @@ bool ExpandRuns(StreamCursor& cursor, bool oneNormal, bool textured, const TessS
 
 }  // namespace
 
+void TessSource::Normal(std::uint64_t i, float (&out)[3]) const {
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(normals[3 * i + c]);
+  Normalise(out);
+}
+
 void FaceBuilder::Clear() {
   points.clear();
   faceList.clear();
@@ -181,8 +186,18 @@ void FaceBuilder::Clear() {
 void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, float creaseCosine, int textureWidth,
                  FaceBuilder& face) {
   face.faceList.push_back(3);
+  // The corners of a triangle mostly share one normal: it is converted once.
+  float sourceNormal[3] = {0, 0, 0};
+  std::int64_t converted = -1;
   for (const TessVertex& vertex : vertices) {
-    const float* normal = source.hasNormals ? &source.normals[3 * vertex.normal] : nullptr;
+    const float* normal = nullptr;
+    if (source.hasNormals) {
+      if (vertex.normal != converted) {
+        source.Normal(static_cast<std::uint64_t>(vertex.normal), sourceNormal);
+        converted = vertex.normal;
+      }
+      normal = sourceNormal;
+    }
     const float* texture = textureWidth > 0 ? &source.textures[vertex.texture] : nullptr;
     const float* color = vertex.color >= 0 ? &face.faceColors[4 * vertex.color] : nullptr;
     int reuse = -1;
@@ -384,11 +399,12 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
   TessSource source;
   const std::uint32_t coordinates = base.m_coordinates ? base.m_coordinateCount / 3 * 3 : 0;
   source.points.assign(base.m_coordinates, base.m_coordinates + coordinates);
-  const std::uint32_t normals = record.m_normals ? record.m_normalCount / 3 * 3 : 0;
-  source.normals.assign(record.m_normals, record.m_normals + normals);
-  for (std::uint32_t i = 0; i < normals; i += 3) {
-    Normalise(&source.normals[i]);
-    if (source.normals[i] != 0 || source.normals[i + 1] != 0 || source.normals[i + 2] != 0) source.hasNormals = true;
+  source.normals = record.m_normals;
+  source.normalCount = record.m_normals ? record.m_normalCount / 3 : 0;
+  for (std::uint32_t i = 0; i < source.normalCount && !source.hasNormals; ++i) {
+    float normal[3];
+    source.Normal(i, normal);
+    source.hasNormals = normal[0] != 0 || normal[1] != 0 || normal[2] != 0;
   }
   if (record.m_textures) source.textures.assign(record.m_textures, record.m_textures + record.m_textureCount);
 

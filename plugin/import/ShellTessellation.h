@@ -10,14 +10,19 @@
 #include "QMXLIBS.h"
 #include "large_pages.h"
 
-// Arrays of one item's tessellation, converted once to floats.
+// Arrays of one item's tessellation: the points converted once to floats; the normals read
+// where the tessellation holds them (one per triangle of an STL file: a float copy of them
+// would be the largest array of such an import), converted and normalised at each use.
 struct TessSource {
-  LargeArray<float> points;      // three per point
-  LargeArray<float> normals;     // three per normal, normalised
-  bool hasNormals = false;       // false also when every normal is zero
-  std::vector<float> textures;   // texture coordinates
+  LargeArray<float> points;              // three per point
+  const double* normals = nullptr;       // three per normal, as the tessellation holds them
+  std::uint32_t normalCount = 0;         // normals, not values
+  bool hasNormals = false;               // false also when every normal is zero
+  std::vector<float> textures;           // texture coordinates
   std::uint32_t PointCount() const { return static_cast<std::uint32_t>(points.size() / 3); }
-  std::uint32_t NormalCount() const { return static_cast<std::uint32_t>(normals.size() / 3); }
+  std::uint32_t NormalCount() const { return normalCount; }
+  // Normal i (below NormalCount()) as floats of unit length, or zero for a zero normal.
+  void Normal(std::uint64_t i, float (&out)[3]) const;
 };
 
 // One vertex of the stream, with checked numbers: point and normal numbers, the position of

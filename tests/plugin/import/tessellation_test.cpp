@@ -2,17 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "ShellTessellation.h"
 
 namespace {
 
-// A small source: points 0..5 on a line, normals given per test, four texture coordinates.
+// A small source: points 0..5 on a line, normals given per test (kept here for the test's
+// run, as a tessellation keeps them), four texture coordinates.
 TessSource MakeSource(const std::vector<float>& normals = {0, 0, 1}) {
+  static std::deque<std::vector<double>> kept;
+  const std::vector<double>& values = kept.emplace_back(normals.begin(), normals.end());
   TessSource source;
   for (int i = 0; i < 6; ++i) source.points.insert(source.points.end(), {float(i), float(i * i), 0});
-  source.normals.assign(normals.begin(), normals.end());
+  source.normals = values.data();
+  source.normalCount = static_cast<std::uint32_t>(values.size() / 3);
   for (float n : normals) source.hasNormals = source.hasNormals || n != 0;
   source.textures = {0, 0, 1, 0, 0.5f, 0.5f, 1, 1};
   return source;
@@ -224,7 +229,8 @@ TEST(AddTriangle, ASharedVertexCarriesTheRunningMeanOfItsNormals) {
     float mean[3] = {0, 0, 1};
     for (std::uint32_t n = 2; n <= uses; ++n) {
       const float count = static_cast<float>(n);
-      const float* normal = &source.normals[3 * ((n - 1) % 2)];
+      float normal[3];
+      source.Normal((n - 1) % 2, normal);
       for (int c = 0; c < 3; ++c) mean[c] = ((count - 1) / count) * mean[c] + (1 / count) * normal[c];
       const double length = std::sqrt(double(mean[0]) * mean[0] + double(mean[1]) * mean[1] + double(mean[2]) * mean[2]);
       for (float& x : mean) x = static_cast<float>(x * (1.0 / length));
