@@ -39,13 +39,7 @@ class DrawingImport : public ImportFixture {
     return reinterpret_cast<T**>(arrays_.back().data());
   }
 
-  static QMXDrawingPointData Point(double x, double y) {
-    QMXDrawingPointData p{};
-    p.m_size = sizeof p;
-    p.m_x = x;
-    p.m_y = y;
-    return p;
-  }
+  static QMXDrawingPointData Point(double x, double y) { return samples::DrawingPoint(x, y); }
 
   QMXEntity* Block(std::vector<QMXEntity*> blocks = {}) {
     QMXDrawingBlockBasicData data{};
