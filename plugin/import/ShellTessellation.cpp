@@ -222,7 +222,7 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
     }
     // Walk to the chain's end again only when the chain was empty (last stays -1 then).
     const int made = face.VertexCount();
-    face.points.insert(face.points.end(), &source.points[3 * vertex.point], &source.points[3 * vertex.point] + 3);
+    source.AppendPoint(vertex.point, face.points);
     face.faceList.push_back(made);
     // A face's vertices all have normals (the source has them) and colours (the face has a
     // colour list) or none do; texture parameters may start part-way, the vertices before
@@ -373,7 +373,7 @@ bool CollectWire(const QMXTessFaceData& record, const QMXTess3DData& tessellatio
   for (std::uint32_t k = 0; k < n; ++k) {
     const std::uint32_t point = tessellation.m_wireIndexes[start + k] / 3;
     if (point >= source.PointCount()) return false;
-    points.insert(points.end(), &source.points[3 * point], &source.points[3 * point] + 3);
+    source.AppendPoint(point, points);
   }
   return true;
 }
@@ -398,7 +398,8 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
 
   TessSource source;
   const std::uint32_t coordinates = base.m_coordinates ? base.m_coordinateCount / 3 * 3 : 0;
-  source.points.assign(base.m_coordinates, base.m_coordinates + coordinates);
+  source.points = base.m_coordinates;
+  source.pointCount = coordinates / 3;
   source.normals = record.m_normals;
   source.normalCount = record.m_normals ? record.m_normalCount / 3 : 0;
   for (std::uint32_t i = 0; i < source.normalCount && !source.hasNormals; ++i) {
@@ -421,7 +422,12 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
 
   const std::uint32_t faceCount = record.m_faces ? record.m_faceCount : 0;
   if (faceCount == 0) {
-    if (source.PointCount() > 0) KC_Insert_Shell(static_cast<int>(source.PointCount()), source.points.data(), 0, nullptr);
+    if (source.PointCount() > 0) {
+      LargeArray<float> points;
+      points.reserve(3 * std::size_t(source.PointCount()));
+      for (std::uint32_t i = 0; i < source.PointCount(); ++i) source.AppendPoint(i, points);
+      KC_Insert_Shell(static_cast<int>(source.PointCount()), points.data(), 0, nullptr);
+    }
   } else {
     if (!withTopology) {
       m_itemFaces = VArray<const void*>(faceCount);

@@ -10,16 +10,22 @@
 #include "QMXLIBS.h"
 #include "large_pages.h"
 
-// Arrays of one item's tessellation: the points converted once to floats; the normals read
-// where the tessellation holds them (one per triangle of an STL file: a float copy of them
-// would be the largest array of such an import), converted and normalised at each use.
+// Arrays of one item's tessellation, read where the tessellation holds them (a float copy of
+// the normals, one per triangle of an STL file, would be the largest array of such an import)
+// and converted at each use: points to floats, normals to floats of unit length.
 struct TessSource {
-  LargeArray<float> points;              // three per point
+  const double* points = nullptr;        // three per point, as the tessellation holds them
+  std::uint32_t pointCount = 0;          // points, not values
   const double* normals = nullptr;       // three per normal, as the tessellation holds them
   std::uint32_t normalCount = 0;         // normals, not values
   bool hasNormals = false;               // false also when every normal is zero
   std::vector<float> textures;           // texture coordinates
-  std::uint32_t PointCount() const { return static_cast<std::uint32_t>(points.size() / 3); }
+  std::uint32_t PointCount() const { return pointCount; }
+  // Point i (below PointCount()) appended to `out` as three floats.
+  template <class Floats>
+  void AppendPoint(std::uint64_t i, Floats& out) const {
+    for (int c = 0; c < 3; ++c) out.push_back(static_cast<float>(points[3 * i + c]));
+  }
   std::uint32_t NormalCount() const { return normalCount; }
   // Normal i (below NormalCount()) as floats of unit length, or zero for a zero normal.
   void Normal(std::uint64_t i, float (&out)[3]) const;

@@ -9,13 +9,16 @@
 
 namespace {
 
-// A small source: points 0..5 on a line, normals given per test (kept here for the test's
-// run, as a tessellation keeps them), four texture coordinates.
+// A small source: points 0..5 on a line, normals given per test (both kept here for the
+// test's run, as a tessellation keeps them), four texture coordinates.
 TessSource MakeSource(const std::vector<float>& normals = {0, 0, 1}) {
   static std::deque<std::vector<double>> kept;
   const std::vector<double>& values = kept.emplace_back(normals.begin(), normals.end());
+  std::vector<double>& points = kept.emplace_back();
+  for (int i = 0; i < 6; ++i) points.insert(points.end(), {double(i), double(i * i), 0});
   TessSource source;
-  for (int i = 0; i < 6; ++i) source.points.insert(source.points.end(), {float(i), float(i * i), 0});
+  source.points = points.data();
+  source.pointCount = 6;
   source.normals = values.data();
   source.normalCount = static_cast<std::uint32_t>(values.size() / 3);
   for (float n : normals) source.hasNormals = source.hasNormals || n != 0;
