@@ -21,6 +21,7 @@
 
 #include "KIOUtilityQuarix.h"
 #include "MemoryMeter.h"
+#include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
 #include "Ratios.h"
@@ -185,6 +186,41 @@ void BM_StlMinimalParse(benchmark::State& state) {
   Report(state, triangles, peak);
 }
 
+// The CAD library's load of the file alone (its STL reader into a model file), by the given
+// number of workers (0: as many as the file's size calls for).
+void BM_StlLibraryLoad(benchmark::State& state) {
+  const int64_t triangles = state.range(0);
+  const std::string& path = StlFile(triangles);
+  QMXStandInReset();
+  if (QMXDllInitialize(25, 5) != QMX_SUCCESS) {
+    state.SkipWithError("the library did not start");
+    return;
+  }
+  QMXStandInSetStlWorkers(static_cast<uint32_t>(state.range(1)));
+  QMXRWParamsLoadData params{};
+  params.m_size = sizeof params;
+  params.m_tessellation.m_size = sizeof params.m_tessellation;
+  params.m_configuration.m_size = sizeof params.m_configuration;
+  size_t peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::ReturnFreedMemory();
+    bench::StartPeak();
+    state.ResumeTiming();
+    QMXAsmModelFile* model = nullptr;
+    if (QMXAsmModelFileLoadFromFile(path.c_str(), &params, &model) != QMX_SUCCESS) {
+      state.SkipWithError("the load failed");
+      break;
+    }
+    peak = std::max(peak, bench::CasePeak());
+    state.PauseTiming();
+    QMXAsmModelFileDelete(model);
+    state.ResumeTiming();
+  }
+  QMXStandInReset();
+  Report(state, triangles, peak);
+}
+
 #if KQ_BENCH_ASSIMP
 // Assimp's reader without post-processing.
 void BM_StlAssimp(benchmark::State& state) {
@@ -244,6 +280,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
 BENCHMARK(BM_StlImport)->Apply(Sizes);
 BENCHMARK(BM_StlMinimalParse)->Apply(Sizes);
+BENCHMARK(BM_StlLibraryLoad)
+    ->ArgsProduct({{1'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(0.5);
 #if KQ_BENCH_ASSIMP
 BENCHMARK(BM_StlAssimp)->Apply(Sizes);
 #endif

@@ -24,8 +24,13 @@ QMX_API uint32_t QMXStandInLiveEntities(void);
 QMX_API void QMXStandInWatchWrites(int32_t on);
 QMX_API uint32_t QMXStandInWriteViolations(void);
 
+// Workers of the STL readers from now on until the next reset: 0 for as many as a file's size
+// calls for (one below some tens of thousands of facets), else exactly that many (at most 64),
+// so that a test can compare reads of the same file by different numbers of workers.
+QMX_API void QMXStandInSetStlWorkers(uint32_t workers);
+
 // Back to the state after loading: empty store, no live gets, no injected failures,
-// not initialised, no callbacks, call counts zero.
+// not initialised, no callbacks, call counts zero, STL workers chosen by file size.
 QMX_API void QMXStandInReset(void);
 
 // Initialisation: whether QMXDllInitialize succeeded, how often it was called (successful or

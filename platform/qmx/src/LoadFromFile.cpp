@@ -1,4 +1,7 @@
 // Loading a model file from disk: STL, or the library's own container.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -67,15 +70,19 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
   const std::streamoff size = in.tellg();
   if (size < 0 || !in.seekg(0)) return QMX_FILE_ERROR;
   const bool stl = lowerExtension(path) == "stl";
-  // Binary STL passes through in runs of facets instead of being held whole.
+  // Binary STL is read by the STL reader's workers straight from the file.
   char header[84];
   if (stl && size >= static_cast<std::streamoff>(sizeof header) && in.read(header, sizeof header)) {
     uint32_t count = 0;
     std::memcpy(&count, header + 80, sizeof count);
     if (!qmx::isContainer(std::string_view(header, sizeof header)) &&
         qmx::isBinaryStlSize(static_cast<uint64_t>(size), count)) {
+      const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (file < 0) return QMX_FILE_ERROR;
       qmx::StlMesh mesh;
-      if (const QMXStatus status = qmx::readBinaryStl(in, count, mesh); status != QMX_SUCCESS) return status;
+      const QMXStatus status = qmx::readBinaryStl(file, count, mesh);
+      ::close(file);
+      if (status != QMX_SUCCESS) return status;
       return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
     }
   }

@@ -2,6 +2,7 @@
 #include "Entry.h"
 #include "Progress.h"
 #include "QMXStandIn.h"
+#include "StlReader.h"
 #include "Store.h"
 
 extern "C" void QMXStandInReset(void) {
@@ -11,6 +12,7 @@ extern "C" void QMXStandInReset(void) {
   qmx::resetProgress();
   qmx::resetLastLoad();
   qmx::forgetGraphicsTables(nullptr);
+  qmx::setStlWorkers(0);
 }
 
 extern "C" uint32_t QMXStandInLiveGets(void) {

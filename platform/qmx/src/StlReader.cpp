@@ -1,16 +1,20 @@
 #include "StlReader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <istream>
 #include <sstream>
 #include <vector>
 
 #include "GeometryStore.h"
 #include "Progress.h"
+#include "worker_threads.h"
 
 namespace qmx {
 namespace {
@@ -19,6 +23,11 @@ constexpr size_t kBinaryHeader = 80;
 constexpr size_t kBinaryTriangle = 50;
 // Corners a tessellation can index: the triangulated stream holds two words per corner.
 constexpr uint64_t kMaxTriangles = UINT32_MAX / 6;
+// Files of fewer facets than this per worker are read by fewer workers (one below twice this).
+constexpr uint64_t kFacetsPerWorker = 32768;
+
+// The reader's workers: 0 for as many as the file's size calls for.
+std::atomic<unsigned> g_workers{0};
 
 float readFloat(const char* at) {
   float value;
@@ -26,187 +35,374 @@ float readFloat(const char* at) {
   return value;
 }
 
-uint64_t bitsOf(double x) {
-  x += 0.0;  // -0 and +0 are one position
+// The bits of a coordinate as positions compare: -0 and +0 are one position.
+uint64_t keyBits(float x) {
+  x += 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+uint64_t keyBits(double x) {
+  x += 0.0;
   uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   return bits;
 }
 
-// Numbers the distinct corner positions in the order they first appear. Each slot holds its
-// position beside its number, so that a lookup reads one slot and nothing else.
 template <class Key>
-class CornerIndex {
- public:
-  using Position = std::array<Key, 3>;
-  // Room for `expected` positions at most half full, so that a closed mesh (about half as many
-  // points as facets) never rehashes.
-  explicit CornerIndex(size_t expected) : m_slots(tableSize(expected)) {}
+uint64_t hashOf(const std::array<Key, 3>& p) {
+  uint64_t h = keyBits(p[0]);
+  h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull ^ keyBits(p[1]);
+  h = (h ^ (h >> 32)) * 0xC2B2AE3D27D4EB4Full ^ keyBits(p[2]);
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
 
-  // Neighbouring facets of a file share most corners: the last few corners answer without the
-  // table, whose slots lie far apart in memory.
-  // `h` is hash(p).
-  uint32_t point(const Position& p, size_t h) {
-    for (const Recent& recent : m_recent)
-      if (recent.m_point != kEmpty && recent.m_position == p) return recent.m_point;
-    const uint32_t found = lookup(p, h);
-    m_recent[m_next++ % kRecent] = {p, found};
-    return found;
-  }
-  // Asks the memory for the slot of a hash that will be looked up soon.
-  void prefetch(size_t h) const {
-    const Slot* slot = m_slots.data() + (h & (m_slots.size() - 1));
+void prefetch(const void* at) {
 #if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*slot));  // GCC drops the builtin here
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));  // GCC drops the builtin here
 #else
-    __builtin_prefetch(slot);
+  __builtin_prefetch(at);
 #endif
-  }
-  uint32_t points() const { return m_points; }
-  // Every numbered position at its number: three values per point.
-  template <class T>
-  void positions(T* out) const {
-    for (const Slot& slot : m_slots)
-      if (slot.m_point != kEmpty)
-        for (size_t k = 0; k < 3; ++k) out[3 * size_t(slot.m_point) + k] = slot.m_position[k];
-  }
+}
 
- private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  static constexpr size_t kRecent = 8;
-  struct Recent {
-    Position m_position{};
-    uint32_t m_point = kEmpty;
-  };
-
-  uint32_t lookup(const Position& p, size_t h) {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
-      Slot& slot = m_slots[at];
-      if (slot.m_point == kEmpty) {
-        slot.m_position = p;
-        slot.m_point = m_points++;
-        if (size_t(m_points) * 2 > m_slots.size()) grow();
-        return m_points - 1;
-      }
-      if (slot.m_position == p) return slot.m_point;
-    }
-  }
-  struct Slot {
-    Position m_position{};
-    uint32_t m_point = kEmpty;
-  };
-  static size_t tableSize(size_t expected) {
-    size_t size = 1024;
-    while (size < 2 * expected) size *= 2;
-    return size;
-  }
-
+// Numbers the distinct corner positions of a facet list in the order they first appear, on
+// several workers at once, and fills the mesh: one double normal per facet, per corner its
+// normal index and point index, the points at their numbers. The facets come from `Facets`:
+//   QMXStatus load(first, count)  makes facets [first, first + count) readable (reads them in);
+//                                 called once per facet, from any worker
+//   normal(t), position(c)        a facet's normal and a corner's position (arrays of 3 Key)
+// The result does not depend on the number of workers nor on their timing:
+//  1. Workers take runs of facets, load them, write the normals and the stream's normal words,
+//     and enter every corner into one table shared by all. A slot of the table holds a position
+//     by its smallest corner so far (positions are compared by reading the facets at that
+//     corner), beside a tag of its hash; a corner's point word holds its slot for the time
+//     being. The smallest corner of a position is its first appearance.
+//  2. The slots mark their first corners (a high bit of the corner's normal word).
+//  3. The first corners are counted per slice of corners: a prefix count gives each slice's
+//     first point number.
+//  4. Each slice numbers its first corners in order, writes their points, and leaves the number
+//     in their slot; then every point word becomes three times its slot's number.
+// A table about to fill (every corner a position of its own) is noticed by the workers' claim
+// counts and made four times bigger, phase 1 again; one big enough for every corner always fits.
+template <class Key, class Facets>
+class CornerNumbering {
  public:
-  static size_t hash(const Position& p) {
-    // Doubles made from floats have their low mantissa bits zero: mix every bit into the low
-    // ones that pick the slot.
-    uint64_t h = bitsOf(p[0]);
-    h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull ^ bitsOf(p[1]);
-    h = (h ^ (h >> 32)) * 0xC2B2AE3D27D4EB4Full ^ bitsOf(p[2]);
-    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
-    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<size_t>(h ^ (h >> 33));
+  CornerNumbering(Facets& facets, uint32_t triangles, unsigned workers, ProgressPhase* progress, StlMesh& mesh)
+      : m_facets(facets), m_triangles(triangles), m_workers(workers), m_progress(progress), m_mesh(mesh) {
+    // A run is the unit of work taken and of progress reported: several per worker, so that
+    // workers that are slowed down leave their share to the others.
+    m_run = static_cast<uint32_t>(std::clamp<uint64_t>(triangles / (uint64_t(workers) * 8), 64, 8192));
+    m_runs = (triangles + m_run - 1) / m_run;
   }
 
- private:
-  void grow() {
-    LargeArray<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.m_point == kEmpty) continue;
-      size_t at = hash(slot.m_position) & mask;
-      while (m_slots[at].m_point != kEmpty) at = (at + 1) & mask;
-      m_slots[at] = slot;
-    }
-  }
-
-  LargeArray<Slot> m_slots;  // every slot made empty: emptiness is what a lookup reads
-  uint32_t m_points = 0;
-  std::array<Recent, kRecent> m_recent{};
-  size_t m_next = 0;
-};
-
-// Fills the mesh's streams and points facet by facet, in runs: `add` takes the next `count`
-// facets, whose normal and corner positions `normal(t)` and `position(c)` read (t and c count
-// from the run's start). Every position must be finite. Reports the facets done to `progress`
-// when given.
-template <class Key>
-class MeshBuilder {
- public:
-  MeshBuilder(uint32_t triangles, ProgressPhase* progress, StlMesh& mesh)
-      : m_index(triangles / 2), m_progress(progress), m_mesh(mesh) {
+  QMXStatus build() {
     // Written once each, at their final size (the count was checked against the data).
-    mesh.m_normals.resize(size_t(triangles) * 3);
-    mesh.m_triangulated.resize(size_t(triangles) * 6);
+    m_mesh.m_normals.resize(size_t(m_triangles) * 3);
+    m_mesh.m_triangulated.resize(size_t(m_triangles) * 6);
+    // Room for as many positions as facets (a closed mesh has about half as many).
+    uint64_t size = 1024;
+    while (size < m_triangles) size *= 2;
+    for (bool first = true;; first = false) {
+      makeTable(size);
+      const QMXStatus status = enterCorners(first);
+      if (status != QMX_SUCCESS) return status;
+      if (!m_full.load()) break;
+      if (size >= kMaxSlots) return QMX_ERROR;  // cannot happen: such a table holds every corner
+      size = std::min(size * 4, kMaxSlots);
+    }
+    if (m_progress != nullptr) {
+      m_progress->advance(static_cast<int32_t>(m_triangles));
+      if (m_progress->cancelled()) return QMX_CANCELLED;
+    }
+    return numberPoints();
   }
 
-  template <class Normal, class Position>
-  QMXStatus add(uint32_t count, Normal normal, Position position) {
-    double* normals = m_mesh.m_normals.data() + 3 * size_t(m_done);
-    uint32_t* stream = m_mesh.m_triangulated.data() + 6 * size_t(m_done);
-    // Each corner's hash is taken once, kAhead facets before its lookup, when its slot is
-    // asked for; the ring keeps it until then.
-    size_t hashes[kRing];
-    for (uint32_t c = 0; c < 3 * std::min(count, kAhead); ++c) hashes[c] = CornerIndex<Key>::hash(position(c));
-    for (uint32_t t = 0; t < count; ++t) {
-      if (t + kAhead < count)
-        for (uint32_t c = 3 * (t + kAhead); c < 3 * (t + kAhead) + 3; ++c) {
-          const size_t h = CornerIndex<Key>::hash(position(c));
-          m_index.prefetch(h);
-          hashes[c % kRing] = h;
+ private:
+  using Position = std::array<Key, 3>;
+  static constexpr uint64_t kEmpty = UINT64_MAX;  // no corner has the index UINT32_MAX
+  static constexpr uint64_t kMaxSlots = uint64_t(1) << 32;  // slot numbers fit a point word
+  static constexpr uint32_t kFirst = 0x80000000u;  // above every normal index (3 * kMaxTriangles)
+  static constexpr uint32_t kAhead = 8;  // facets between a slot's prefetch and its entry
+  static constexpr size_t kRecent = 8;
+
+  uint64_t corners() const { return uint64_t(m_triangles) * 3; }
+
+  void makeTable(uint64_t size) {
+    m_table = LargeArray<uint64_t>(size);  // left unset: the workers clear their parts
+    m_mask = size - 1;
+    m_limit = size / 4 * 3;
+    m_claimed.store(0);
+    m_full.store(false);
+    m_next.store(0);
+    worker_threads::Run(m_workers, [&](unsigned w) {
+      const auto [begin, end] = worker_threads::Slice(size, w, m_workers);
+      std::fill(m_table.data() + begin, m_table.data() + end, kEmpty);
+    });
+  }
+
+  void fail(QMXStatus status) {
+    QMXStatus none = QMX_SUCCESS;
+    m_failure.compare_exchange_strong(none, status);
+  }
+
+  // Phase 1; on the first pass the facets are loaded as well (all of them, even once the
+  // table is found too small).
+  QMXStatus enterCorners(bool load) {
+    std::atomic<uint64_t> loaded{0};
+    worker_threads::Run(m_workers, [&](unsigned w) {
+      Recent recent{};
+      for (;;) {
+        if (m_failure.load(std::memory_order_relaxed) != QMX_SUCCESS) return;
+        const uint64_t run = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (run >= m_runs) return;
+        const auto begin = static_cast<uint32_t>(run * m_run);
+        const auto count = static_cast<uint32_t>(std::min<uint64_t>(m_run, m_triangles - begin));
+        if (load) {
+          if (const QMXStatus status = m_facets.load(begin, count); status != QMX_SUCCESS) return fail(status);
         }
-      const auto n = normal(t);
-      for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
-      const uint32_t normalIndex = 3 * (m_done + t);
-      for (uint32_t c = 3 * t; c < 3 * t + 3; ++c) {
-        // Kept as written: the first corner of a point gives its coordinates, -0 and +0 compare
-        // equal and hash alike.
-        const auto p = position(c);
-        for (const auto x : p)
-          if (!std::isfinite(x)) return QMX_BAD_FILE;
-        stream[2 * size_t(c)] = normalIndex;
-        stream[2 * size_t(c) + 1] = 3 * m_index.point(p, hashes[c % kRing]);
+        if (!m_full.load(std::memory_order_relaxed)) {
+          if (const QMXStatus status = enterRun(begin, count, recent); status != QMX_SUCCESS) return fail(status);
+        }
+        const uint64_t done = loaded.fetch_add(count, std::memory_order_relaxed) + count;
+        // Only the calling thread reports, and only while the facets are first read.
+        if (w == 0 && m_progress != nullptr) {
+          if (load) m_progress->advance(static_cast<int32_t>(done));
+          if (m_progress->cancelled()) return fail(QMX_CANCELLED);
+        }
       }
-      const uint32_t done = m_done + t + 1;
-      if (m_progress != nullptr && (done % 1024 == 0 || done * size_t(3) == m_mesh.m_normals.size())) {
-        m_progress->advance(static_cast<int32_t>(done));
-        if (m_progress->cancelled()) return QMX_CANCELLED;
+    });
+    return m_failure.load();
+  }
+
+  // The last few corners a worker entered: neighbouring facets share most corners, and these
+  // answer without the table. A position found here was entered before at a smaller corner.
+  struct Recent {
+    std::array<Position, kRecent> m_position{};
+    std::array<uint32_t, kRecent> m_slot{};
+    size_t m_filled = 0;
+    size_t m_next = 0;
+  };
+
+  QMXStatus enterRun(uint32_t begin, uint32_t count, Recent& recent) {
+    double* normals = m_mesh.m_normals.data();
+    uint32_t* stream = m_mesh.m_triangulated.data();
+    uint64_t claims = 0;
+    const uint32_t end = begin + count;
+    // Each corner's hash is taken once, kAhead facets before its entry, when its slot is asked
+    // for; the ring keeps it until then.
+    constexpr uint32_t kRing = 4 * kAhead * 3;
+    uint64_t hashes[kRing];
+    auto ask = [&](uint32_t t) {
+      for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c) {
+        const uint64_t h = hashOf(m_facets.position(c));
+        prefetch(m_table.data() + (h & m_mask));
+        hashes[c % kRing] = h;
+      }
+    };
+    for (uint32_t t = begin; t < std::min(end, begin + kAhead); ++t) ask(t);
+    for (uint32_t t = begin; t < end; ++t) {
+      if (t + kAhead < end) ask(t + kAhead);
+      const auto n = m_facets.normal(t);
+      for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
+      for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c) {
+        const Position p = m_facets.position(c);
+        for (const Key x : p)
+          if (!std::isfinite(x)) return QMX_BAD_FILE;
+        stream[2 * c] = 3 * t;
+        uint32_t slot = UINT32_MAX;
+        for (size_t r = 0; r < recent.m_filled; ++r)
+          if (recent.m_position[r] == p) {
+            slot = recent.m_slot[r];
+            break;
+          }
+        if (slot == UINT32_MAX) {
+          const uint64_t found = enter(p, static_cast<uint32_t>(c), hashes[c % kRing], claims);
+          if (found == kEmpty) return QMX_SUCCESS;  // the table is full: the run is left to the next pass
+          slot = static_cast<uint32_t>(found);
+          recent.m_position[recent.m_next] = p;
+          recent.m_slot[recent.m_next] = slot;
+          recent.m_next = (recent.m_next + 1) % kRecent;
+          recent.m_filled = std::max(recent.m_filled, recent.m_next == 0 ? kRecent : recent.m_next);
+        }
+        stream[2 * c + 1] = slot;
       }
     }
-    m_done += count;
+    if (m_claimed.fetch_add(claims, std::memory_order_relaxed) + claims > m_limit) m_full.store(true);
     return QMX_SUCCESS;
   }
 
-  // The points, each at its number (the order in which they first appeared).
-  void finish() {
-    m_mesh.m_coordinates.resize(size_t(m_index.points()) * 3);
-    m_index.positions(m_mesh.m_coordinates.data());
+  // Enters corner c at position p of hash h: the slot of its position (made, or its smallest
+  // corner lowered to c when c is smaller), or kEmpty when the table is full.
+  uint64_t enter(const Position& p, uint32_t c, uint64_t h, uint64_t& claims) {
+    const uint64_t tag = h >> 32 << 32;
+    const uint64_t mine = tag | c;
+    for (uint64_t at = h & m_mask, probes = 0; probes <= m_mask; at = (at + 1) & m_mask, ++probes) {
+      std::atomic_ref<uint64_t> slot(m_table[at]);
+      uint64_t held = slot.load(std::memory_order_acquire);
+      if (held == kEmpty) {
+        if (slot.compare_exchange_strong(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
+          ++claims;
+          return at;
+        }
+        // Claimed meanwhile: `held` is what another worker put there.
+      }
+      if ((held & ~uint64_t(UINT32_MAX)) != tag || !(m_facets.position(uint32_t(held)) == p)) continue;
+      // The slot keeps the smallest corner; its tag stays.
+      while (uint32_t(held) > c &&
+             !slot.compare_exchange_weak(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      }
+      return at;
+    }
+    m_full.store(true);
+    return kEmpty;
   }
 
- private:
-  static constexpr uint32_t kAhead = 16;  // facets between a slot's prefetch and its lookup
-  static constexpr uint32_t kRing = 64;   // more than the 3 * kAhead hashes in flight
-  CornerIndex<Key> m_index;
-  ProgressPhase* m_progress;
+  // The slice of corners that corner c is in (as worker_threads::Slice makes them).
+  unsigned sliceOf(uint64_t c) const {
+    const uint64_t base = corners() / m_workers, extra = corners() % m_workers;
+    const uint64_t wide = extra * (base + 1);
+    return static_cast<unsigned>(c < wide ? c / (base + 1) : extra + (c - wide) / base);
+  }
+
+  // Phases 2 to 4.
+  QMXStatus numberPoints() {
+    uint32_t* stream = m_mesh.m_triangulated.data();
+    const unsigned n = m_workers;
+    // counts[w * n + s]: first corners in slice s that worker w's slots hold.
+    std::vector<uint64_t> counts(size_t(n) * n, 0);
+    worker_threads::Run(n, [&](unsigned w) {
+      const auto [begin, end] = worker_threads::Slice(m_table.size(), w, n);
+      uint64_t* mine = counts.data() + size_t(w) * n;
+      for (uint64_t at = begin; at < end; ++at) {
+        const uint64_t held = m_table[at];
+        if (held == kEmpty) continue;
+        const auto c = static_cast<uint32_t>(held);
+        stream[2 * size_t(c)] |= kFirst;
+        ++mine[sliceOf(c)];
+      }
+    });
+    std::vector<uint64_t> start(n + 1, 0);
+    for (unsigned s = 0; s < n; ++s) {
+      start[s + 1] = start[s];
+      for (unsigned w = 0; w < n; ++w) start[s + 1] += counts[size_t(w) * n + s];
+    }
+    const uint64_t points = start[n];
+    if (points > UINT32_MAX / 3) return QMX_BAD_FILE;  // point offsets past a stream word
+    m_mesh.m_coordinates.resize(size_t(points) * 3);
+    double* coordinates = m_mesh.m_coordinates.data();
+    worker_threads::Run(n, [&](unsigned w) {
+      const auto [begin, end] = worker_threads::Slice(corners(), w, n);
+      uint64_t number = start[w];
+      for (uint64_t c = begin; c < end; ++c) {
+        if ((stream[2 * c] & kFirst) == 0) continue;
+        stream[2 * c] &= ~kFirst;
+        // Kept as written: the first corner of a point gives its coordinates.
+        const Position p = m_facets.position(c);
+        for (size_t k = 0; k < 3; ++k) coordinates[3 * number + k] = p[k];
+        m_table[stream[2 * c + 1]] = number << 32 | c;
+        ++number;
+      }
+    });
+    worker_threads::Run(n, [&](unsigned w) {
+      const auto [begin, end] = worker_threads::Slice(corners(), w, n);
+      for (uint64_t c = begin; c < end; ++c) {
+        if (c + 16 < end) prefetch(m_table.data() + stream[2 * (c + 16) + 1]);
+        stream[2 * c + 1] = 3 * static_cast<uint32_t>(m_table[stream[2 * c + 1]] >> 32);
+      }
+    });
+    m_table = LargeArray<uint64_t>();
+    return QMX_SUCCESS;
+  }
+
+  Facets& m_facets;
+  const uint32_t m_triangles;
+  const unsigned m_workers;
+  ProgressPhase* const m_progress;
   StlMesh& m_mesh;
-  uint32_t m_done = 0;
+  uint32_t m_run = 0;
+  uint64_t m_runs = 0;
+  LargeArray<uint64_t> m_table;
+  uint64_t m_mask = 0;
+  uint64_t m_limit = 0;
+  std::atomic<uint64_t> m_claimed{0};
+  std::atomic<bool> m_full{false};
+  std::atomic<uint64_t> m_next{0};
+  std::atomic<QMXStatus> m_failure{QMX_SUCCESS};
 };
+
+unsigned workersFor(uint32_t triangles) {
+  const unsigned chosen = g_workers.load();
+  if (chosen > 0) return std::min(chosen, 64u);
+  return worker_threads::Count(triangles, kFacetsPerWorker);
+}
+
+template <class Key, class Facets>
+QMXStatus numberCorners(Facets& facets, uint32_t triangles, ProgressPhase* progress, StlMesh& mesh) {
+  CornerNumbering<Key, Facets> numbering(facets, triangles, workersFor(triangles), progress, mesh);
+  const QMXStatus status = numbering.build();
+  if (status != QMX_SUCCESS) mesh = StlMesh{};
+  return status;
+}
 
 auto floatVector(const char* at) { return std::array<float, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)}; }
 
-// `count` binary facets from `facets` into the builder.
-QMXStatus addBinaryFacets(MeshBuilder<float>& builder, const char* facets, uint32_t count) {
-  return builder.add(
-      count, [&](uint32_t t) { return floatVector(facets + size_t(t) * kBinaryTriangle); },
-      [&](uint32_t c) { return floatVector(facets + size_t(c / 3) * kBinaryTriangle + 12 + 12 * (c % 3)); });
-}
+// Binary facets held in memory.
+class BinaryFacets {
+ public:
+  explicit BinaryFacets(const char* facets) : m_facets(facets) {}
+  QMXStatus load(uint32_t, uint32_t) { return QMX_SUCCESS; }
+  std::array<float, 3> normal(uint64_t t) const { return floatVector(m_facets + t * kBinaryTriangle); }
+  std::array<float, 3> position(uint64_t c) const {
+    return floatVector(m_facets + c / 3 * kBinaryTriangle + 12 + 12 * (c % 3));
+  }
+
+ protected:
+  const char* m_facets;
+};
+
+// Binary facets read from a file into storage of their size, each run of facets by the worker
+// that takes it.
+class BinaryFileFacets : public BinaryFacets {
+ public:
+  BinaryFileFacets(int file, uint64_t offset, uint32_t count)
+      : BinaryFacets(nullptr), m_file(file), m_offset(offset), m_bytes(size_t(count) * kBinaryTriangle) {
+    m_facets = m_bytes.data();
+  }
+  QMXStatus load(uint32_t first, uint32_t count) {
+    char* at = m_bytes.data() + size_t(first) * kBinaryTriangle;
+    size_t left = size_t(count) * kBinaryTriangle;
+    auto from = static_cast<off_t>(m_offset + uint64_t(first) * kBinaryTriangle);
+    while (left > 0) {
+      const ssize_t got = ::pread(m_file, at, left, from);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return QMX_FILE_ERROR;  // the file ends early or cannot be read
+      at += got;
+      from += got;
+      left -= static_cast<size_t>(got);
+    }
+    return QMX_SUCCESS;
+  }
+
+ private:
+  int m_file;
+  uint64_t m_offset;
+  LargeArray<char> m_bytes;
+};
+
+// Facets of a text file as read: the normal, then the three corners.
+class TextFacets {
+ public:
+  explicit TextFacets(const std::vector<double>& values) : m_values(values) {}
+  QMXStatus load(uint32_t, uint32_t) { return QMX_SUCCESS; }
+  std::array<double, 3> normal(uint64_t t) const { return at(12 * t); }
+  std::array<double, 3> position(uint64_t c) const { return at(12 * (c / 3) + 3 + 3 * (c % 3)); }
+
+ private:
+  std::array<double, 3> at(uint64_t i) const { return {m_values[i], m_values[i + 1], m_values[i + 2]}; }
+  const std::vector<double>& m_values;
+};
 
 QMXStatus parseBinary(std::string_view bytes, StlMesh& mesh) {
   uint32_t count = 0;
@@ -214,11 +410,8 @@ QMXStatus parseBinary(std::string_view bytes, StlMesh& mesh) {
   if (count > kMaxTriangles) return QMX_BAD_FILE;
   ProgressPhase progress(1, nullptr);
   progress.setTotal(static_cast<int32_t>(count));
-  MeshBuilder<float> builder(count, &progress, mesh);
-  if (const QMXStatus status = addBinaryFacets(builder, bytes.data() + kBinaryHeader + 4, count); status != QMX_SUCCESS)
-    return status;
-  builder.finish();
-  return QMX_SUCCESS;
+  BinaryFacets facets(bytes.data() + kBinaryHeader + 4);
+  return numberCorners<float>(facets, count, &progress, mesh);
 }
 
 // Reads a word and compares it; false at the end or on another word.
@@ -266,14 +459,8 @@ QMXStatus parseAscii(std::string_view bytes, StlMesh& mesh) {
       if (progress.cancelled()) return QMX_CANCELLED;
     }
   }
-  auto vector = [&](size_t at) { return std::array<double, 3>{facets[at], facets[at + 1], facets[at + 2]}; };
-  const auto count = static_cast<uint32_t>(facets.size() / 12);
-  MeshBuilder<double> builder(count, nullptr, mesh);
-  const QMXStatus status = builder.add(
-      count, [&](uint32_t t) { return vector(12 * size_t(t)); },
-      [&](uint32_t c) { return vector(12 * size_t(c / 3) + 3 + 3 * (c % 3)); });
-  if (status == QMX_SUCCESS) builder.finish();
-  return status;
+  TextFacets text(facets);
+  return numberCorners<double>(text, static_cast<uint32_t>(facets.size() / 12), nullptr, mesh);
 }
 
 }  // namespace
@@ -300,31 +487,16 @@ QMXStatus parseStl(std::string_view bytes, StlMesh& mesh) {
 
 bool isBinaryStlSize(uint64_t size, uint32_t count) { return size == kBinaryHeader + 4 + uint64_t(count) * kBinaryTriangle; }
 
-QMXStatus readBinaryStl(std::istream& in, uint32_t count, StlMesh& mesh) {
+QMXStatus readBinaryStl(int file, uint32_t count, StlMesh& mesh) {
   mesh = StlMesh{};
   if (count == 0 || count > kMaxTriangles) return QMX_BAD_FILE;
   ProgressPhase progress(1, nullptr);
   progress.setTotal(static_cast<int32_t>(count));
-  // Facets a run holds: the file passes through this buffer instead of being held whole.
-  constexpr uint32_t kRun = 16384;
-  std::vector<char> run(size_t(std::min(count, kRun)) * kBinaryTriangle);
-  MeshBuilder<float> builder(count, &progress, mesh);
-  for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min(count - done, kRun);
-    const auto bytes = static_cast<std::streamsize>(size_t(n) * kBinaryTriangle);
-    if (!in.read(run.data(), bytes) || in.gcount() != bytes) {
-      mesh = StlMesh{};
-      return QMX_FILE_ERROR;
-    }
-    if (const QMXStatus status = addBinaryFacets(builder, run.data(), n); status != QMX_SUCCESS) {
-      mesh = StlMesh{};
-      return status;
-    }
-    done += n;
-  }
-  builder.finish();
-  return QMX_SUCCESS;
+  BinaryFileFacets facets(file, kBinaryHeader + 4, count);
+  return numberCorners<float>(facets, count, &progress, mesh);
 }
+
+void setStlWorkers(unsigned workers) { g_workers.store(workers); }
 
 QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile) {
   // One face holding every triangle.
@@ -395,3 +567,5 @@ QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModel
 }
 
 }  // namespace qmx
+
+extern "C" void QMXStandInSetStlWorkers(uint32_t workers) { qmx::setStlWorkers(workers); }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -30,9 +29,12 @@ QMXStatus parseStl(std::string_view bytes, StlMesh& mesh);
 // True when a file of `size` bytes whose header states `count` facets is binary STL: the size
 // must be exactly what the count says (a text file cannot match by chance).
 bool isBinaryStlSize(uint64_t size, uint32_t count);
-// Reads the `count` facets of a binary STL file from `in`, placed after the header and the
-// count, one run of facets at a time; QMX_FILE_ERROR when the stream ends early.
-QMXStatus readBinaryStl(std::istream& in, uint32_t count, StlMesh& mesh);
+// Reads the `count` facets of the binary STL file open as `file` (they follow the header and the
+// count), on several workers for a big file; QMX_FILE_ERROR when the file ends early or cannot
+// be read.
+QMXStatus readBinaryStl(int file, uint32_t count, StlMesh& mesh);
+// The workers of the STL readers (0: as many as a file's size calls for).
+void setStlWorkers(unsigned workers);
 
 // Builds the model file of the mesh, taking its arrays; name is the occurrence's name.
 QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile);

@@ -4,13 +4,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QMXLIBS.h"
@@ -30,7 +34,16 @@ struct Read {
   size_t points = 0;
   std::set<Vec> distinct;
   bool firstAppearanceOrder = true;  // a corner names a point at most one past the highest before it
+  // The tessellation's arrays as handed out, doubles by their bits.
+  std::vector<uint64_t> coordinateBits, normalBits;
+  std::vector<uint32_t> triangulated;
 };
+
+std::vector<uint64_t> BitsOf(const double* values, uint32_t count) {
+  std::vector<uint64_t> bits(count);
+  if (count > 0) std::memcpy(bits.data(), values, count * sizeof(double));
+  return bits;
+}
 
 class StlInput : public ::testing::Test {
  protected:
@@ -77,6 +90,9 @@ class StlInput : public ::testing::Test {
     EXPECT_EQ(QMXTessBaseGet(item.m_tessellation, &base), QMX_SUCCESS);
 
     read.points = base.m_coordinateCount / 3;
+    read.coordinateBits = BitsOf(base.m_coordinates, base.m_coordinateCount);
+    read.normalBits = BitsOf(tess.m_normals, tess.m_normalCount);
+    read.triangulated.assign(tess.m_triangulatedIndexes, tess.m_triangulatedIndexes + tess.m_triangulatedCount);
     for (uint32_t p = 0; p < read.points; ++p)
       read.distinct.insert({base.m_coordinates[3 * p], base.m_coordinates[3 * p + 1], base.m_coordinates[3 * p + 2]});
     EXPECT_EQ(tess.m_faceCount, 1u);
@@ -210,6 +226,177 @@ TEST_F(StlInput, ALargeBinaryFileReadsWholeAcrossRuns) {
   ASSERT_EQ(read.facets.size(), facets.size());
   for (size_t t = 0; t < facets.size(); ++t) ASSERT_EQ(read.facets[t].corners, facets[t].corners) << t;
   EXPECT_TRUE(read.firstAppearanceOrder);
+}
+
+// ---- many workers -------------------------------------------------------------------------
+
+// A binary facet as the file holds it: the normal, then the three corners.
+using FloatFacet = std::array<float, 12>;
+
+std::string BinaryOf(const std::vector<FloatFacet>& facets) {
+  std::string bytes(80, 'w');
+  const auto count = static_cast<uint32_t>(facets.size());
+  bytes.append(reinterpret_cast<const char*>(&count), 4);
+  for (const FloatFacet& f : facets) {
+    bytes.append(reinterpret_cast<const char*>(f.data()), sizeof f);
+    bytes.append(2, '\0');
+  }
+  return bytes;
+}
+
+// What a read must give, worked out the plain way: positions numbered by first appearance
+// (-0 and +0 one position), each point written as its first corner's bits.
+struct Expected {
+  std::vector<uint64_t> coordinateBits, normalBits;
+  std::vector<uint32_t> triangulated;
+};
+Expected Reference(const std::vector<FloatFacet>& facets) {
+  Expected expected;
+  std::map<std::array<float, 3>, uint32_t> numbers;  // float keys: -0 and +0 compare equal
+  auto bits = [](float x) {
+    uint64_t b;
+    const double d = x;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  };
+  for (uint32_t t = 0; t < facets.size(); ++t) {
+    const FloatFacet& f = facets[t];
+    for (int k = 0; k < 3; ++k) expected.normalBits.push_back(bits(f[k]));
+    for (int v = 0; v < 3; ++v) {
+      const std::array<float, 3> p{f[3 + 3 * v], f[4 + 3 * v], f[5 + 3 * v]};
+      const auto [at, added] = numbers.emplace(p, static_cast<uint32_t>(numbers.size()));
+      if (added)
+        for (float x : p) expected.coordinateBits.push_back(bits(x));
+      expected.triangulated.push_back(3 * t);
+      expected.triangulated.push_back(3 * at->second);
+    }
+  }
+  return expected;
+}
+
+// A waved grid of cells (two facets each), its facets in a scrambled order so that first
+// appearances lie anywhere; zero coordinates are written with either sign.
+std::vector<FloatFacet> ScrambledGrid(int columns, int rows) {
+  std::mt19937 random(7);
+  auto corner = [&](int x, int y, float* out) {
+    out[0] = static_cast<float>(x) * 0.25f;
+    out[1] = static_cast<float>(y) * 0.5f;
+    out[2] = (x + y) % 5 == 0 ? 0.0f : static_cast<float>(std::sin(x * 0.3) * std::cos(y * 0.2));
+    for (int k = 0; k < 3; ++k)
+      if (out[k] == 0.0f && random() % 2 == 0) out[k] = -0.0f;
+  };
+  std::vector<FloatFacet> facets;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      FloatFacet a{0, 0, 1}, b{0, 0, 1};
+      corner(x, y, &a[3]);
+      corner(x + 1, y, &a[6]);
+      corner(x + 1, y + 1, &a[9]);
+      corner(x, y, &b[3]);
+      corner(x + 1, y + 1, &b[6]);
+      corner(x, y + 1, &b[9]);
+      facets.push_back(a);
+      facets.push_back(b);
+    }
+  // Runs of facets moved about: neighbours stay neighbours within a run.
+  constexpr size_t kRun = 100;
+  std::vector<size_t> runs(facets.size() / kRun);
+  for (size_t i = 0; i < runs.size(); ++i) runs[i] = i;
+  std::shuffle(runs.begin(), runs.end(), random);
+  std::vector<FloatFacet> scrambled;
+  for (size_t run : runs) scrambled.insert(scrambled.end(), facets.begin() + run * kRun, facets.begin() + (run + 1) * kRun);
+  scrambled.insert(scrambled.end(), facets.begin() + runs.size() * kRun, facets.end());
+  return scrambled;
+}
+
+// Every corner a position of its own: more positions than the reader's first table takes.
+std::vector<FloatFacet> Soup(uint32_t count) {
+  std::vector<FloatFacet> facets(count);
+  for (uint32_t t = 0; t < count; ++t) facets[t] = {0, 1, 0, float(t), 0, 0, float(t), 1, 0, float(t), 0, 1};
+  return facets;
+}
+
+class StlWorkers : public StlInput {
+ protected:
+  void TearDown() override {
+    QMXStandInSetStlWorkers(0);
+    StlInput::TearDown();
+  }
+  void ExpectSameRead(const std::vector<FloatFacet>& facets) {
+    Write(BinaryOf(facets));
+    const Expected expected = Reference(facets);
+    // 0: the machine's choice.
+    for (uint32_t workers : {1u, 2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE("workers " + std::to_string(workers));
+      QMXStandInSetStlWorkers(workers);
+      Read read;
+      ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+      EXPECT_TRUE(read.coordinateBits == expected.coordinateBits);
+      EXPECT_TRUE(read.normalBits == expected.normalBits);
+      EXPECT_TRUE(read.triangulated == expected.triangulated);
+    }
+  }
+};
+
+TEST_F(StlWorkers, EveryWorkerCountReadsASharedGridAsOneWorkerDoes) {
+  const std::vector<FloatFacet> facets = ScrambledGrid(300, 120);  // 72,000 facets
+  ExpectSameRead(facets);
+}
+
+TEST_F(StlWorkers, ATriangleSoupOutgrowsTheFirstTableAndReadsTheSame) { ExpectSameRead(Soup(30000)); }
+
+// One corner that is not a number, far into the file: the read fails whole, whatever the workers.
+TEST_F(StlWorkers, ANonFiniteCornerFarIntoTheFileFailsTheRead) {
+  std::vector<FloatFacet> facets = ScrambledGrid(200, 100);
+  facets[facets.size() * 9 / 10][7] = std::nanf("");
+  Write(BinaryOf(facets));
+  for (uint32_t workers : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    Read read;
+    EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  }
+}
+
+std::vector<int32_t> g_increments;
+std::vector<std::thread::id> g_reporters;
+int32_t g_total = 0;
+int32_t g_cancel = 0;
+bool g_cancelOnIncrement = false;
+void OnSize(int32_t total) { g_total = total; }
+void OnIncrement(int32_t done) {
+  g_increments.push_back(done);
+  g_reporters.push_back(std::this_thread::get_id());
+  if (g_cancelOnIncrement) g_cancel = 1;
+}
+
+// The host hears of the read from its own thread only, in rising steps that end at the total;
+// its cancel flag ends the read on any number of workers.
+TEST_F(StlWorkers, ProgressComesFromTheCallingThreadAndCancelEndsTheRead) {
+  const std::vector<FloatFacet> facets = ScrambledGrid(200, 100);
+  Write(BinaryOf(facets));
+  ASSERT_EQ(QMXDllSetCallbacksProgress(nullptr, OnSize, OnIncrement, nullptr, nullptr, &g_cancel), QMX_SUCCESS);
+  for (uint32_t workers : {1u, 8u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    g_increments.clear();
+    g_reporters.clear();
+    g_cancel = 0;
+    g_cancelOnIncrement = false;
+    Read read;
+    ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+    EXPECT_EQ(g_total, static_cast<int32_t>(facets.size()));
+    ASSERT_GT(g_increments.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
+    EXPECT_EQ(g_increments.back(), g_total);
+    for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
+
+    g_cancelOnIncrement = true;
+    EXPECT_EQ(Load(path_, read), QMX_CANCELLED);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  }
+  g_cancel = 0;
 }
 
 }  // namespace
