@@ -281,7 +281,7 @@ BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
 BENCHMARK(BM_StlImport)->Apply(Sizes);
 BENCHMARK(BM_StlMinimalParse)->Apply(Sizes);
 BENCHMARK(BM_StlLibraryLoad)
-    ->ArgsProduct({{1'000'000}, {1, 0}})
+    ->ArgsProduct({{1'000'000}, {1, 2, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(0.5);

@@ -59,6 +59,14 @@ uint64_t hashOf(const std::array<Key, 3>& p) {
   return h ^ (h >> 33);
 }
 
+void prefetchForWrite(const void* at) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+#else
+  __builtin_prefetch(at, 1);
+#endif
+}
+
 void prefetch(const void* at) {
 #if defined(__x86_64__)
   asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));  // GCC drops the builtin here
@@ -74,16 +82,19 @@ void prefetch(const void* at) {
 //                                 called once per facet, from any worker
 //   normal(t), position(c)        a facet's normal and a corner's position (arrays of 3 Key)
 // The result does not depend on the number of workers nor on their timing:
-//  1. Workers take runs of facets, load them, write the normals and the stream's normal words,
-//     and enter every corner into one table shared by all. A slot of the table holds a position
-//     by its smallest corner so far (positions are compared by reading the facets at that
-//     corner), beside a tag of its hash; a corner's point word holds its slot for the time
-//     being. The smallest corner of a position is its first appearance.
-//  2. The slots mark their first corners (a high bit of the corner's normal word).
-//  3. The first corners are counted per slice of corners: a prefix count gives each slice's
-//     first point number.
-//  4. Each slice numbers its first corners in order, writes their points, and leaves the number
-//     in their slot; then every point word becomes three times its slot's number.
+//  1. Workers take runs of facets, load them, and enter every corner into one table shared by
+//     all. A slot of the table holds a position by its smallest corner so far (positions are
+//     compared by reading the facets at that corner), beside a tag of its hash. The smallest
+//     corner of a position is its first appearance. The run's normals and stream words follow:
+//     a corner's point word holds its slot for the time being, and a corner that claimed a slot
+//     or lowered its corner is marked (a high bit of its normal word) as maybe first. Each run
+//     counts its corners that hold a slot: a claim or a lowering adds one to the run of the
+//     corner, a lowering takes one from the run of the corner it replaced.
+//  2. A prefix count over the runs gives each slice of runs its first point number.
+//  3. Each slice numbers its first corners in order (marked, and still held by their slot),
+//     writes their points, and leaves the number in their slot; every point word becomes three
+//     times its slot's number (at once when the first corner is in the same slice, else once
+//     all slices are numbered).
 // A table about to fill (every corner a position of its own) is noticed by the workers' claim
 // counts and made four times bigger, phase 1 again; one big enough for every corner always fits.
 template <class Key, class Facets>
@@ -93,8 +104,9 @@ class CornerNumbering {
       : m_facets(facets), m_triangles(triangles), m_workers(workers), m_progress(progress), m_mesh(mesh) {
     // A run is the unit of work taken and of progress reported: several per worker, so that
     // workers that are slowed down leave their share to the others.
-    m_run = static_cast<uint32_t>(std::clamp<uint64_t>(triangles / (uint64_t(workers) * 8), 64, 8192));
+    m_run = static_cast<uint32_t>(std::clamp<uint64_t>(triangles / (uint64_t(workers) * 8), 64, 4096));
     m_runs = (triangles + m_run - 1) / m_run;
+    m_firsts = std::vector<std::atomic<int64_t>>(m_runs);
   }
 
   QMXStatus build() {
@@ -124,6 +136,7 @@ class CornerNumbering {
   static constexpr uint64_t kEmpty = UINT64_MAX;  // no corner has the index UINT32_MAX
   static constexpr uint64_t kMaxSlots = uint64_t(1) << 32;  // slot numbers fit a point word
   static constexpr uint32_t kFirst = 0x80000000u;  // above every normal index (3 * kMaxTriangles)
+  static constexpr uint64_t kMayBeFirst = uint64_t(1) << 32;  // above every slot number
   static constexpr uint32_t kAhead = 8;  // facets between a slot's prefetch and its entry
   static constexpr size_t kRecent = 8;
 
@@ -134,6 +147,7 @@ class CornerNumbering {
     m_mask = size - 1;
     m_limit = size / 4 * 3;
     m_claimed.store(0);
+    for (std::atomic<int64_t>& firsts : m_firsts) firsts.store(0);
     m_full.store(false);
     m_next.store(0);
     worker_threads::Run(m_workers, [&](unsigned w) {
@@ -153,6 +167,7 @@ class CornerNumbering {
     std::atomic<uint64_t> loaded{0};
     worker_threads::Run(m_workers, [&](unsigned w) {
       Recent recent{};
+      std::vector<uint64_t> slots;  // per corner of a run: its slot, kMayBeFirst
       for (;;) {
         if (m_failure.load(std::memory_order_relaxed) != QMX_SUCCESS) return;
         const uint64_t run = m_next.fetch_add(1, std::memory_order_relaxed);
@@ -163,7 +178,7 @@ class CornerNumbering {
           if (const QMXStatus status = m_facets.load(begin, count); status != QMX_SUCCESS) return fail(status);
         }
         if (!m_full.load(std::memory_order_relaxed)) {
-          if (const QMXStatus status = enterRun(begin, count, recent); status != QMX_SUCCESS) return fail(status);
+          if (const QMXStatus status = enterRun(begin, count, recent, slots); status != QMX_SUCCESS) return fail(status);
         }
         const uint64_t done = loaded.fetch_add(count, std::memory_order_relaxed) + count;
         // Only the calling thread reports, and only while the facets are first read.
@@ -185,11 +200,14 @@ class CornerNumbering {
     size_t m_next = 0;
   };
 
-  QMXStatus enterRun(uint32_t begin, uint32_t count, Recent& recent) {
-    double* normals = m_mesh.m_normals.data();
-    uint32_t* stream = m_mesh.m_triangulated.data();
+  // Enters the corners of a run, then writes its normals and stream words: the table's claims
+  // (locked instructions) then wait on no pending writes to fresh memory.
+  QMXStatus enterRun(uint32_t begin, uint32_t count, Recent& recent, std::vector<uint64_t>& slots) {
     uint64_t claims = 0;
+    int64_t firsts = 0;
     const uint32_t end = begin + count;
+    const uint64_t first = 3 * uint64_t(begin);
+    slots.resize(3 * size_t(count));
     // Each corner's hash is taken once, kAhead facets before its entry, when its slot is asked
     // for; the ring keeps it until then.
     constexpr uint32_t kRing = 4 * kAhead * 3;
@@ -197,44 +215,55 @@ class CornerNumbering {
     auto ask = [&](uint32_t t) {
       for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c) {
         const uint64_t h = hashOf(m_facets.position(c));
-        prefetch(m_table.data() + (h & m_mask));
+        prefetchForWrite(m_table.data() + (h & m_mask));
         hashes[c % kRing] = h;
       }
     };
     for (uint32_t t = begin; t < std::min(end, begin + kAhead); ++t) ask(t);
     for (uint32_t t = begin; t < end; ++t) {
       if (t + kAhead < end) ask(t + kAhead);
-      const auto n = m_facets.normal(t);
-      for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
       for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c) {
         const Position p = m_facets.position(c);
         for (const Key x : p)
           if (!std::isfinite(x)) return QMX_BAD_FILE;
-        stream[2 * c] = 3 * t;
-        uint32_t slot = UINT32_MAX;
+        uint64_t slot = kEmpty;
         for (size_t r = 0; r < recent.m_filled; ++r)
           if (recent.m_position[r] == p) {
             slot = recent.m_slot[r];
             break;
           }
-        if (slot == UINT32_MAX) {
-          const uint64_t found = enter(p, static_cast<uint32_t>(c), hashes[c % kRing], claims);
-          if (found == kEmpty) return QMX_SUCCESS;  // the table is full: the run is left to the next pass
-          slot = static_cast<uint32_t>(found);
+        if (slot == kEmpty) {
+          slot = enter(p, static_cast<uint32_t>(c), hashes[c % kRing], claims);
+          if (slot == kEmpty) return QMX_SUCCESS;  // the table is full: the run is left to the next pass
+          if ((slot & kMayBeFirst) != 0) ++firsts;
           recent.m_position[recent.m_next] = p;
-          recent.m_slot[recent.m_next] = slot;
+          recent.m_slot[recent.m_next] = static_cast<uint32_t>(slot);
           recent.m_next = (recent.m_next + 1) % kRecent;
           recent.m_filled = std::max(recent.m_filled, recent.m_next == 0 ? kRecent : recent.m_next);
         }
-        stream[2 * c + 1] = slot;
+        slots[c - first] = slot;
       }
     }
     if (m_claimed.fetch_add(claims, std::memory_order_relaxed) + claims > m_limit) m_full.store(true);
+    m_firsts[begin / m_run].fetch_add(firsts, std::memory_order_relaxed);
+    double* normals = m_mesh.m_normals.data();
+    uint32_t* stream = m_mesh.m_triangulated.data();
+    for (uint32_t t = begin; t < end; ++t) {
+      const auto n = m_facets.normal(t);
+      for (size_t k = 0; k < 3; ++k) normals[3 * size_t(t) + k] = n[k];
+      for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c) {
+        const uint64_t slot = slots[c - first];
+        stream[2 * c] = 3 * t | ((slot & kMayBeFirst) != 0 ? kFirst : 0);
+        stream[2 * c + 1] = static_cast<uint32_t>(slot);
+      }
+    }
     return QMX_SUCCESS;
   }
 
   // Enters corner c at position p of hash h: the slot of its position (made, or its smallest
-  // corner lowered to c when c is smaller), or kEmpty when the table is full.
+  // corner lowered to c when c is smaller), with kMayBeFirst when c claimed or lowered it (a
+  // corner found behind a smaller one is never its position's first); kEmpty when the table is
+  // full.
   uint64_t enter(const Position& p, uint32_t c, uint64_t h, uint64_t& claims) {
     const uint64_t tag = h >> 32 << 32;
     const uint64_t mine = tag | c;
@@ -244,14 +273,17 @@ class CornerNumbering {
       if (held == kEmpty) {
         if (slot.compare_exchange_strong(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
           ++claims;
-          return at;
+          return at | kMayBeFirst;
         }
         // Claimed meanwhile: `held` is what another worker put there.
       }
       if ((held & ~uint64_t(UINT32_MAX)) != tag || !(m_facets.position(uint32_t(held)) == p)) continue;
       // The slot keeps the smallest corner; its tag stays.
-      while (uint32_t(held) > c &&
-             !slot.compare_exchange_weak(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      while (uint32_t(held) > c) {
+        if (slot.compare_exchange_weak(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
+          m_firsts[uint32_t(held) / 3 / m_run].fetch_sub(1, std::memory_order_relaxed);  // no longer first
+          return at | kMayBeFirst;
+        }
       }
       return at;
     }
@@ -259,58 +291,76 @@ class CornerNumbering {
     return kEmpty;
   }
 
-  // The slice of corners that corner c is in (as worker_threads::Slice makes them).
-  unsigned sliceOf(uint64_t c) const {
-    const uint64_t base = corners() / m_workers, extra = corners() % m_workers;
-    const uint64_t wide = extra * (base + 1);
-    return static_cast<unsigned>(c < wide ? c / (base + 1) : extra + (c - wide) / base);
-  }
-
-  // Phases 2 to 4.
+  // Phases 2 and 3.
   QMXStatus numberPoints() {
     uint32_t* stream = m_mesh.m_triangulated.data();
     const unsigned n = m_workers;
-    // counts[w * n + s]: first corners in slice s that worker w's slots hold.
-    std::vector<uint64_t> counts(size_t(n) * n, 0);
-    worker_threads::Run(n, [&](unsigned w) {
-      const auto [begin, end] = worker_threads::Slice(m_table.size(), w, n);
-      uint64_t* mine = counts.data() + size_t(w) * n;
-      for (uint64_t at = begin; at < end; ++at) {
-        const uint64_t held = m_table[at];
-        if (held == kEmpty) continue;
-        const auto c = static_cast<uint32_t>(held);
-        stream[2 * size_t(c)] |= kFirst;
-        ++mine[sliceOf(c)];
-      }
-    });
+    // Each worker numbers the corners of a slice of runs; start[w]: the first corners before.
     std::vector<uint64_t> start(n + 1, 0);
-    for (unsigned s = 0; s < n; ++s) {
-      start[s + 1] = start[s];
-      for (unsigned w = 0; w < n; ++w) start[s + 1] += counts[size_t(w) * n + s];
+    auto cornersOf = [&](unsigned w) {
+      const auto [first, last] = worker_threads::Slice(m_runs, w, n);
+      return std::pair{3 * first * m_run, std::min(3 * last * m_run, corners())};
+    };
+    {
+      int64_t before = 0;
+      for (unsigned w = 0; w < n; ++w) {
+        const auto [first, last] = worker_threads::Slice(m_runs, w, n);
+        for (uint64_t run = first; run < last; ++run) before += m_firsts[run].load();
+        start[w + 1] = static_cast<uint64_t>(before);
+      }
     }
     const uint64_t points = start[n];
+    if (points != m_claimed.load()) return QMX_ERROR;  // every position holds one slot
     if (points > UINT32_MAX / 3) return QMX_BAD_FILE;  // point offsets past a stream word
     m_mesh.m_coordinates.resize(size_t(points) * 3);
     double* coordinates = m_mesh.m_coordinates.data();
+    // A corner whose first corner lies in its own slice takes the number at once (that slice's
+    // worker gave it already); the others wait for every slice's numbers.
+    std::vector<std::vector<uint32_t>> later(n);
     worker_threads::Run(n, [&](unsigned w) {
-      const auto [begin, end] = worker_threads::Slice(corners(), w, n);
+      const auto [begin, end] = cornersOf(w);
       uint64_t number = start[w];
+      // The numbers of the last few slots met: neighbouring corners share them.
+      std::array<uint32_t, kRecent> seenSlot{}, seenNumber{};
+      size_t seen = 0, nextSeen = 0;
+      auto remember = [&](uint32_t slot, uint32_t point) {
+        seenSlot[nextSeen] = slot;
+        seenNumber[nextSeen] = point;
+        nextSeen = (nextSeen + 1) % kRecent;
+        seen = std::max(seen, nextSeen == 0 ? kRecent : nextSeen);
+      };
       for (uint64_t c = begin; c < end; ++c) {
-        if ((stream[2 * c] & kFirst) == 0) continue;
+        if (c + 16 < end) prefetch(m_table.data() + stream[2 * (c + 16) + 1]);
+        const uint32_t slotNumber = stream[2 * c + 1];
+        std::atomic_ref<uint64_t> slot(m_table[slotNumber]);
+        const bool mayBeFirst = (stream[2 * c] & kFirst) != 0;
         stream[2 * c] &= ~kFirst;
-        // Kept as written: the first corner of a point gives its coordinates.
-        const Position p = m_facets.position(c);
-        for (size_t k = 0; k < 3; ++k) coordinates[3 * number + k] = p[k];
-        m_table[stream[2 * c + 1]] = number << 32 | c;
-        ++number;
+        // A corner that claimed or lowered its slot is first unless a smaller one lowered it later.
+        if (mayBeFirst && static_cast<uint32_t>(slot.load(std::memory_order_relaxed)) == c) {
+          // Kept as written: the first corner of a point gives its coordinates.
+          const Position p = m_facets.position(c);
+          for (size_t k = 0; k < 3; ++k) coordinates[3 * number + k] = p[k];
+          slot.store(number << 32 | c, std::memory_order_relaxed);  // the corner stays
+          stream[2 * c + 1] = static_cast<uint32_t>(3 * number);
+          remember(slotNumber, static_cast<uint32_t>(number));
+          ++number;
+          continue;
+        }
+        size_t r = 0;
+        while (r < seen && seenSlot[r] != slotNumber) ++r;
+        if (r < seen) {
+          stream[2 * c + 1] = 3 * seenNumber[r];
+        } else if (const uint64_t held = slot.load(std::memory_order_relaxed); uint32_t(held) >= begin) {
+          stream[2 * c + 1] = 3 * static_cast<uint32_t>(held >> 32);
+          remember(slotNumber, static_cast<uint32_t>(held >> 32));
+        } else {
+          later[w].push_back(static_cast<uint32_t>(c));
+        }
       }
     });
     worker_threads::Run(n, [&](unsigned w) {
-      const auto [begin, end] = worker_threads::Slice(corners(), w, n);
-      for (uint64_t c = begin; c < end; ++c) {
-        if (c + 16 < end) prefetch(m_table.data() + stream[2 * (c + 16) + 1]);
-        stream[2 * c + 1] = 3 * static_cast<uint32_t>(m_table[stream[2 * c + 1]] >> 32);
-      }
+      for (const uint32_t c : later[w])
+        stream[2 * size_t(c) + 1] = 3 * static_cast<uint32_t>(m_table[stream[2 * size_t(c) + 1]] >> 32);
     });
     m_table = LargeArray<uint64_t>();
     return QMX_SUCCESS;
@@ -327,6 +377,8 @@ class CornerNumbering {
   uint64_t m_mask = 0;
   uint64_t m_limit = 0;
   std::atomic<uint64_t> m_claimed{0};
+  // Per run of facets: its corners that hold a slot (claims and lowerings in, lowerings out).
+  std::vector<std::atomic<int64_t>> m_firsts;
   std::atomic<bool> m_full{false};
   std::atomic<uint64_t> m_next{0};
   std::atomic<QMXStatus> m_failure{QMX_SUCCESS};
