@@ -387,7 +387,9 @@ TEST_F(StlWorkers, ProgressComesFromTheCallingThreadAndCancelEndsTheRead) {
     Read read;
     ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
     EXPECT_EQ(g_total, static_cast<int32_t>(facets.size()));
-    ASSERT_GT(g_increments.size(), 2u);
+    // One worker reports along the read; with more, the calling thread reports the runs it
+    // takes, which may be none on a busy machine.
+    ASSERT_GT(g_increments.size(), workers == 1 ? 2u : 0u);
     EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
     EXPECT_EQ(g_increments.back(), g_total);
     for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
