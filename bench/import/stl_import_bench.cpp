@@ -208,10 +208,7 @@ void BM_StlLibraryLoad(benchmark::State& state) {
   params.m_configuration.m_size = sizeof params.m_configuration;
   size_t peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    bench::ReturnFreedMemory();
-    bench::StartPeak();
-    state.ResumeTiming();
+    StartPass(state);
     QMXAsmModelFile* model = nullptr;
     if (QMXAsmModelFileLoadFromFile(path.c_str(), &params, &model) != QMX_SUCCESS) {
       state.SkipWithError("the load failed");
@@ -280,7 +277,7 @@ BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
 BENCHMARK(BM_StlImport)->Apply(Sizes);
 BENCHMARK(BM_StlMinimalParse)->Apply(Sizes);
 BENCHMARK(BM_StlLibraryLoad)
-    ->ArgsProduct({{1'000'000}, {1, 2, 4, 0}})
+    ->ArgsProduct({{1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(0.5);
