@@ -271,6 +271,12 @@ class CornerNumbering {
       std::atomic_ref<uint64_t> slot(m_table[at]);
       uint64_t held = slot.load(std::memory_order_acquire);
       if (held == kEmpty) {
+        // A lone worker claims without a locked instruction: nobody else writes the table.
+        if (m_workers == 1) {
+          slot.store(mine, std::memory_order_relaxed);
+          ++claims;
+          return at | kMayBeFirst;
+        }
         if (slot.compare_exchange_strong(held, mine, std::memory_order_acq_rel, std::memory_order_acquire)) {
           ++claims;
           return at | kMayBeFirst;
