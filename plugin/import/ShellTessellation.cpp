@@ -60,6 +60,41 @@ inline void Blend(float* blended, const float* normal, std::uint32_t uses) {
   Normalise(blended);
 }
 
+// Output vertices of source points: per point a first vertex and a chain through `next` in
+// the order they were made, with their normals (three per vertex where the source has them)
+// and use counts. AddTriangle keeps them for the whole face, each worker for its own points.
+struct VertexChains {
+  LargeArray<int>& next;
+  LargeArray<float>& normals;
+  LargeArray<std::uint32_t>& uses;
+
+  // The first vertex of the chain from `first` whose normal lies within the crease cosine and
+  // that `fits`, or -1 with `last` at the chain's end (-1 for an empty chain).
+  template <class Fits>
+  int Find(int first, const float* normal, float creaseCosine, Fits fits, int& last) const {
+    last = -1;
+    for (int v = first; v >= 0; last = v, v = next[v]) {
+      if (normal && Dot(normal, &normals[3 * std::size_t(v)]) < creaseCosine) continue;
+      if (fits(v)) return v;
+    }
+    return -1;
+  }
+  // One more use of vertex v, its normal blended in.
+  void Use(int v, const float* normal) {
+    const std::uint32_t count = ++uses[v];
+    if (normal) Blend(&normals[3 * std::size_t(v)], normal, count);
+  }
+  // A new vertex at the end of the chain from `first` (ending at `last`); answers its number.
+  int Append(int& first, int last, const float* normal) {
+    const int made = static_cast<int>(uses.size());
+    if (normal) normals.insert(normals.end(), normal, normal + 3);
+    uses.push_back(1);
+    next.push_back(-1);
+    (last >= 0 ? next[last] : first) = made;
+    return made;
+  }
+};
+
 bool ColorsEqual(const float* a, const float* b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
 }
@@ -212,29 +247,23 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
     }
     const float* texture = textureWidth > 0 ? &source.textures[vertex.texture] : nullptr;
     const float* color = vertex.color >= 0 ? &face.faceColors[4 * vertex.color] : nullptr;
-    int reuse = -1;
+    VertexChains chains{face.nextVertex, face.normals, face.useCount};
     int last = -1;
-    for (int v = face.firstVertex[vertex.point]; v >= 0; last = v, v = face.nextVertex[v]) {
-      if (normal && Dot(normal, &face.normals[3 * v]) < creaseCosine) continue;
-      if (texture && (texture[0] != face.parameters[2 * v] || texture[1] != face.parameters[2 * v + 1])) continue;
-      if (color && !ColorsEqual(color, &face.colors[4 * v])) continue;
-      reuse = v;
-      break;
-    }
+    const int reuse = chains.Find(face.firstVertex[vertex.point], normal, creaseCosine, [&](int v) {
+      if (texture && (texture[0] != face.parameters[2 * v] || texture[1] != face.parameters[2 * v + 1])) return false;
+      return !color || ColorsEqual(color, &face.colors[4 * v]);
+    }, last);
     if (reuse >= 0) {
       face.faceList.push_back(reuse);
-      const std::uint32_t uses = ++face.useCount[reuse];
-      if (normal) Blend(&face.normals[3 * reuse], normal, uses);
+      chains.Use(reuse, normal);
       continue;
     }
-    // Walk to the chain's end again only when the chain was empty (last stays -1 then).
-    const int made = face.VertexCount();
     source.AppendPoint(vertex.point, face.points);
-    face.faceList.push_back(made);
     // A face's vertices all have normals (the source has them) and colours (the face has a
     // colour list) or none do; texture parameters may start part-way, the vertices before
     // them getting zeros.
-    if (normal) face.normals.insert(face.normals.end(), normal, normal + 3);
+    const int made = chains.Append(face.firstVertex[vertex.point], last, normal);
+    face.faceList.push_back(made);
     if (texture && !face.hasParameters) {
       face.parameters.assign(2 * std::size_t(made), 0.0f);
       face.hasParameters = true;
@@ -242,14 +271,7 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
     if (texture) face.parameters.insert(face.parameters.end(), texture, texture + 2);
     else if (face.hasParameters) face.parameters.insert(face.parameters.end(), 2, 0.0f);
     if (color) face.colors.insert(face.colors.end(), color, color + 4);
-    face.useCount.push_back(1);
-    face.nextVertex.push_back(-1);
-    if (last >= 0) {
-      face.nextVertex[last] = made;
-    } else {
-      face.firstVertex[vertex.point] = made;
-      face.touched.push_back(vertex.point);
-    }
+    if (last < 0) face.touched.push_back(vertex.point);
   }
 }
 
@@ -319,6 +341,7 @@ void BuildChains(const TriangleRun& run, const std::uint32_t* low, const std::ui
   if (source.hasNormals) owner.normals.reserve(3 * std::size_t(p1 - p0));
   owner.made.assign(workers, 0);
   owner.heads.assign(workers, 0);
+  VertexChains chains{owner.next, owner.normals, owner.uses};
   float sourceNormal[3] = {0, 0, 0};
   std::int64_t converted = -1;
   for (unsigned s = 0; s < workers; ++s) {
@@ -339,32 +362,17 @@ void BuildChains(const TriangleRun& run, const std::uint32_t* low, const std::ui
             }
             normal = sourceNormal;
           }
-          int reuse = -1;
           int last = -1;
-          for (int v = owner.first[point - p0]; v >= 0; last = v, v = owner.next[v]) {
-            if (normal && Dot(normal, &owner.normals[3 * std::size_t(v)]) < creaseCosine) continue;
-            reuse = v;
-            break;
-          }
+          const int reuse = chains.Find(owner.first[point - p0], normal, creaseCosine, [](int) { return true; }, last);
           int& slot = slots[4 * t + 1 + k];
           if (reuse >= 0) {
-            const std::uint32_t uses = ++owner.uses[reuse];
-            if (normal) Blend(&owner.normals[3 * std::size_t(reuse)], normal, uses);
+            chains.Use(reuse, normal);
             slot = reuse;
             continue;
           }
-          const int made = static_cast<int>(owner.uses.size());
-          if (normal) owner.normals.insert(owner.normals.end(), normal, normal + 3);
-          owner.uses.push_back(1);
-          owner.next.push_back(-1);
-          if (last >= 0) {
-            owner.next[last] = made;
-          } else {
-            owner.first[point - p0] = made;
-            ++owner.heads[s];
-          }
+          slot = ~chains.Append(owner.first[point - p0], last, normal);
           ++owner.made[s];
-          slot = ~made;
+          if (last < 0) ++owner.heads[s];
         }
       }
     }
