@@ -117,6 +117,14 @@ void Report(benchmark::State& state, int64_t triangles, size_t peak) {
   state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
+// Starts a measured pass on memory given back to the system, the case's peak counted from here.
+void StartPass(benchmark::State& state) {
+  state.PauseTiming();
+  bench::ReturnFreedMemory();
+  state.ResumeTiming();
+  bench::StartPeak();
+}
+
 // The plug-in's input handler loads the file through the CAD library and imports it; with
 // `print`, the tree is printed as kitio prints it by default.
 void ImportStl(benchmark::State& state, bool print) {
@@ -161,10 +169,7 @@ void BM_StlMinimalParse(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    bench::ReturnFreedMemory();
-    state.ResumeTiming();
-    bench::StartPeak();
+    StartPass(state);
     std::ifstream in(path, std::ios::binary);
     const auto size = static_cast<size_t>(std::filesystem::file_size(path));
     std::unique_ptr<char[]> bytes(new char[size]);
@@ -192,10 +197,7 @@ void BM_StlAssimp(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    bench::ReturnFreedMemory();
-    state.ResumeTiming();
-    bench::StartPeak();
+    StartPass(state);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
     if (scene == nullptr || scene->mNumMeshes == 0) {
@@ -216,10 +218,7 @@ void BM_StlOpenCascade(benchmark::State& state) {
   const std::string& path = StlFile(triangles);
   size_t peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    bench::ReturnFreedMemory();
-    state.ResumeTiming();
-    bench::StartPeak();
+    StartPass(state);
     Handle(Poly_Triangulation) mesh = RWStl::ReadFile(path.c_str());
     if (mesh.IsNull() || mesh->NbTriangles() != triangles) {
       state.SkipWithError("Open CASCADE did not read the file");

@@ -5,12 +5,15 @@
 #include "matrix.h"
 #include "vorlan_geometry.h"
 #include "vorlan_space.h"
+#include "worker_threads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vorlan {
 namespace {
@@ -30,18 +33,37 @@ Shell* ShellRange(KKey key, int offset, int count, const void* values, const cha
         db.Error(std::string(caller) + ": not a shell");
         return nullptr;
     }
-    if (offset < 0 || count < 0 || offset + count > shell->PointCount() || (count > 0 && !values)) {
+    if (offset < 0 || count < 0 || int64_t(offset) + count > shell->PointCount() || (count > 0 && !values)) {
         db.Error(std::string(caller) + ": vertex range outside the shell");
         return nullptr;
     }
     return shell;
 }
 
+// `values[0, n)` as the whole of `target`, each value written once. The arrays of a model of
+// millions of triangles are copied in slices at once: the copy's first touch of fresh memory,
+// which the system must clear page by page, is then shared too.
+template <class T>
+void CopyInto(LargeArray<T>& target, const T* values, size_t n) {
+    constexpr size_t kSliceBytes = size_t(4) << 20;
+    target.resize(n);
+    const unsigned workers = worker_threads::Count(n * sizeof(T), kSliceBytes);
+    worker_threads::Run(workers, [&](unsigned w) {
+        const auto [begin, end] = worker_threads::Slice(n, w, workers);
+        if (end > begin) std::memcpy(target.data() + begin, values + begin, (end - begin) * sizeof(T));
+    });
+}
+template <class T>
+void CopyInto(std::vector<T>& target, const T* values, size_t n) {
+    target.assign(values, values + n);
+}
+
 template <class Values, class T>
 void SetVertexValues(Values& target, size_t width, int points, int offset, int count, const T* values) {
     // A call over every vertex writes each value once; a partial one leaves the rest zero.
     if (target.empty() && offset == 0 && count == points) {
-        target.assign(values, values + width * static_cast<size_t>(count));
+        if constexpr (std::is_same_v<typename Values::value_type, T>) CopyInto(target, values, width * static_cast<size_t>(count));
+        else target.assign(values, values + width * static_cast<size_t>(count));
         return;
     }
     if (target.empty()) target.assign(width * static_cast<size_t>(points), 0.0f);
@@ -94,20 +116,31 @@ KC_API KKey KC_Insert_Shell(int pointCount, const float* points, int faceListLen
         db.Error("KC_Insert_Shell: bad counts");
         return -1;
     }
-    for (int i = 0; i < faceListLength; i += faceList[i] + 1) {
-        if (faceList[i] < 1 || i + faceList[i] >= faceListLength) {
+    const auto outside = [pointCount](int vertex) { return static_cast<unsigned>(vertex) >= static_cast<unsigned>(pointCount); };
+    for (int i = 0; i < faceListLength;) {
+        // Runs of triangles, most of a big shell, are checked without a branch per vertex.
+        bool bad = false;
+        for (; i <= faceListLength - 4 && faceList[i] == 3; i += 4)
+            bad |= outside(faceList[i + 1]) | outside(faceList[i + 2]) | outside(faceList[i + 3]);
+        if (bad) {
+            db.Error("KC_Insert_Shell: vertex number outside the points");
+            return -1;
+        }
+        if (i == faceListLength) break;
+        if (faceList[i] < 1 || faceList[i] >= faceListLength - i) {
             db.Error("KC_Insert_Shell: face list runs past its end");
             return -1;
         }
         for (int k = 1; k <= faceList[i]; ++k)
-            if (faceList[i + k] < 0 || faceList[i + k] >= pointCount) {
+            if (outside(faceList[i + k])) {
                 db.Error("KC_Insert_Shell: vertex number outside the points");
                 return -1;
             }
+        i += faceList[i] + 1;
     }
     auto shell = std::make_unique<Shell>();
-    shell->points.assign(points, points + 3 * static_cast<size_t>(pointCount));
-    shell->faces.assign(faceList, faceList + faceListLength);
+    CopyInto(shell->points, points, 3 * static_cast<size_t>(pointCount));
+    CopyInto(shell->faces, faceList, static_cast<size_t>(faceListLength));
     return Add("KC_Insert_Shell", std::move(shell));
 }
 

@@ -67,18 +67,23 @@ inline void AppendPoint(std::string& out, const double* p) {
     out += ')';
 }
 
-// FNV-1a steps over the bytes taken eight at a time (the tail byte by byte), mixed at the end:
-// a summary of a million-point shell must not cost a byte-wise pass.
+// FNV-1a steps over the bytes taken eight at a time in four interleaved lanes (the tail byte by
+// byte), the lanes folded and mixed at the end: a summary of a million-point shell must not
+// cost a byte-wise pass, nor one long chain of multiplications.
 inline unsigned long long Checksum(const void* data, size_t size) {
+    constexpr unsigned long long kPrime = 0x100000001b3ull;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    unsigned long long hash = 0xcbf29ce484222325ull;
+    unsigned long long lanes[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9ce484222325cbf2ull, 0x2325cbf29ce48422ull};
     size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        unsigned long long word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        hash = (hash ^ word) * 0x100000001b3ull;
-    }
-    for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            unsigned long long word;
+            std::memcpy(&word, bytes + i + 8 * k, sizeof word);
+            lanes[k] = (lanes[k] ^ word) * kPrime;
+        }
+    unsigned long long hash = lanes[0];
+    for (int k = 1; k < 4; ++k) hash = (hash ^ (lanes[k] >> 29) ^ lanes[k]) * kPrime;
+    for (; i < size; ++i) hash = (hash ^ bytes[i]) * kPrime;
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
     return hash ^ (hash >> 33);
@@ -173,13 +178,14 @@ struct Shell : Item {
     // and the face list's bytes, in place of every vertex and face.
     void DumpSummary(std::string& out, int depth) const {
         out += " (summary)\n";
-        double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-        for (int v = 0; v < PointCount(); ++v)
+        float lowF[3] = {points[0], points[1], points[2]}, highF[3] = {points[0], points[1], points[2]};
+        for (int v = 1; v < PointCount(); ++v)
             for (int c = 0; c < 3; ++c) {
-                const double x = points[3 * v + c];
-                low[c] = v == 0 || x < low[c] ? x : low[c];
-                high[c] = v == 0 || x > high[c] ? x : high[c];
+                const float x = points[3 * v + c];
+                lowF[c] = x < lowF[c] ? x : lowF[c];
+                highF[c] = x > highF[c] ? x : highF[c];
             }
+        const double low[3] = {lowF[0], lowF[1], lowF[2]}, high[3] = {highF[0], highF[1], highF[2]};
         Indent(out, depth + 1);
         out += "bounds ";
         AppendPoint(out, low);

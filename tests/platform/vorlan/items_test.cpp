@@ -62,6 +62,54 @@ TEST_F(KitTest, BadGeometryIsRefusedAsMisuse) {
     EXPECT_EQ(TakeErrors().size(), 2u);
 }
 
+TEST_F(KitTest, ShellFaceListsAreCheckedWhole) {
+    KC_Open_Segment("/scene");
+    const float points[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    struct Case {
+        const char* what;
+        std::vector<int> faces;
+        bool good;
+    };
+    const Case cases[] = {
+        {"triangles, a quad, a triangle", {3, 0, 1, 2, 3, 0, 2, 3, 4, 0, 1, 2, 3, 3, 1, 2, 3}, true},
+        {"a vertex past the points in a run of triangles", {3, 0, 1, 2, 3, 0, 4, 3, 3, 0, 1, 2}, false},
+        {"a negative vertex", {3, 0, 1, 2, 3, -1, 2, 3}, false},
+        {"a vertex past the points in a quad", {4, 0, 1, 2, 4}, false},
+        {"a face of no vertices", {3, 0, 1, 2, 0}, false},
+        {"a last triangle cut short", {3, 0, 1, 2, 3, 0, 1}, false},
+        {"a face count far past the end", {3, 0, 1, 2, 2147483647, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KKey shell = KC_Insert_Shell(4, points, static_cast<int>(c.faces.size()), c.faces.data());
+        EXPECT_EQ(shell >= 0, c.good);
+        EXPECT_EQ(TakeErrors().size(), c.good ? 0u : 1u);
+    }
+    KC_Close_Segment();
+}
+
+TEST_F(KitTest, ABigShellIsKeptWhole) {
+    // Big enough that the kit copies it in slices at once.
+    KC_Open_Segment("/scene");
+    constexpr int kPoints = 1'200'000;
+    std::vector<float> points(3 * std::size_t(kPoints));
+    for (std::size_t i = 0; i < points.size(); ++i) points[i] = static_cast<float>(i % 1009) * 0.5f;
+    std::vector<int> faces;
+    for (int v = 0; v + 2 < kPoints; v += 3) faces.insert(faces.end(), {3, v, v + 1, v + 2});
+    const KKey shell = KC_Insert_Shell(kPoints, points.data(), static_cast<int>(faces.size()), faces.data());
+    ASSERT_GE(shell, 0);
+    int pointCount = 0, stripLength = 0, faceLength = 0;
+    KC_Show_Shell_By_Tristrips_Size(shell, &pointCount, &stripLength, &faceLength);
+    ASSERT_EQ(pointCount, kPoints);
+    ASSERT_EQ(stripLength, static_cast<int>(faces.size()));
+    std::vector<float> shown(points.size());
+    std::vector<int> strips(static_cast<std::size_t>(stripLength)), faceNumbers(static_cast<std::size_t>(faceLength));
+    KC_Show_Shell_By_Tristrips(shell, &pointCount, shown.data(), &stripLength, strips.data(), &faceLength, faceNumbers.data());
+    EXPECT_TRUE(shown == points);
+    EXPECT_TRUE(strips == faces);
+    KC_Close_Segment();
+}
+
 TEST_F(KitTest, ShellsComeAsStripsWithFaceNumbers) {
     KC_Open_Segment("/scene");
     // A pentagon zig-zags into one strip of three triangles; a face with a repeated point gives
