@@ -321,14 +321,22 @@ struct PointOwner {
   std::vector<std::uint32_t> heads;  // of them those first of their point, by stream slice
 };
 
-// The worker that owns a point: the inverse of worker_threads::Slice.
-struct PointSplit {
-  std::uint64_t base;
-  std::uint64_t extra;
-  unsigned Owner(std::uint32_t point) const {
-    const std::uint64_t large = extra * (base + 1);
-    return static_cast<unsigned>(point < large ? point / (base + 1) : extra + (point - large) / base);
+// The worker that owns a point, sought from the one found last: the corners of a stream slice
+// mostly belong to few workers. Every point is below the last worker's end.
+class OwnerFinder {
+ public:
+  explicit OwnerFinder(std::vector<PointOwner>& owners) : m_owners(owners) {}
+  PointOwner& Owner(std::uint32_t point) {
+    if (point < m_owners[m_last].begin || point >= m_owners[m_last].end) {
+      m_last = 0;
+      while (point >= m_owners[m_last].end) ++m_last;
+    }
+    return m_owners[m_last];
   }
+
+ private:
+  std::vector<PointOwner>& m_owners;
+  std::size_t m_last = 0;
 };
 
 // The chains of one worker's points over the whole run.
@@ -439,11 +447,11 @@ bool ExpandTrianglesOnWorkers(StreamCursor& cursor, bool oneNormal, std::uint32_
   face.nextVertex.resize(vertices);
   face.touched.resize(headsBefore[workers]);
   for (PointOwner& owner : owners) owner.global.resize(owner.uses.size());
-  const PointSplit split{source.PointCount() / workers, source.PointCount() % workers};
 
   // Each slice numbers the vertices its corners made and writes them.
   worker_threads::Run(workers, [&](unsigned s) {
     std::uint64_t made = madeBefore[s], heads = headsBefore[s];
+    OwnerFinder find(owners);
     const auto [t0, t1] = run.Slice(s, workers);
     for (std::uint64_t t = t0; t < t1; ++t) {
       slots[4 * t] = 3;
@@ -452,7 +460,7 @@ bool ExpandTrianglesOnWorkers(StreamCursor& cursor, bool oneNormal, std::uint32_
         if (slot >= 0) continue;
         const int local = ~slot;
         const std::uint32_t point = run.Point(t, k);
-        PointOwner& owner = owners[split.Owner(point)];
+        PointOwner& owner = find.Owner(point);
         owner.global[local] = static_cast<int>(made);
         for (int c = 0; c < 3; ++c) face.points[3 * made + c] = static_cast<float>(source.points[3 * std::size_t(point) + c]);
         if (source.hasNormals)
@@ -471,11 +479,12 @@ bool ExpandTrianglesOnWorkers(StreamCursor& cursor, bool oneNormal, std::uint32_
       face.nextVertex[std::size_t(owner.global[v])] = owner.next[v] >= 0 ? owner.global[std::size_t(owner.next[v])] : -1;
     for (std::size_t i = 0; i < owner.first.size(); ++i)
       if (owner.first[i] >= 0) face.firstVertex[owner.begin + i] = owner.global[std::size_t(owner.first[i])];
+    OwnerFinder find(owners);
     const auto [t0, t1] = run.Slice(w, workers);
     for (std::uint64_t t = t0; t < t1; ++t)
       for (int k = 0; k < 3; ++k) {
         int& slot = slots[4 * t + 1 + k];
-        slot = owners[split.Owner(run.Point(t, k))].global[std::size_t(slot < 0 ? ~slot : slot)];
+        slot = find.Owner(run.Point(t, k)).global[std::size_t(slot < 0 ? ~slot : slot)];
       }
   });
   cursor.position += words;
