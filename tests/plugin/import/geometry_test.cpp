@@ -6,6 +6,7 @@
 
 #include "ImportFixture.h"
 #include "KFolvoQuarixImporter.h"
+#include "ShellTessellation.h"
 
 namespace {
 
@@ -273,6 +274,26 @@ TEST_F(GeometryTest, HostileTessellationFailsItsFacesOnly) {
   const std::string tree = ImportItem(Body(tessellation), importer);
   EXPECT_EQ(Count(tree, "Shell "), 1u) << tree;
   EXPECT_EQ(importer.m_failedFaces, 4u);
+}
+
+// A face large enough for the machine's cores fails on a bad index far into it as a small one
+// does, and the face after it is imported whole.
+TEST_F(GeometryTest, LargeFaceWithABadIndexFarIntoItFailsAlone) {
+  const uint32_t triangles = kParallelTriangles + 1000;
+  std::vector<double> points;
+  for (uint32_t p = 0; p < triangles + 2; ++p) points.insert(points.end(), {double(p), double(p % 2), 0});
+  std::vector<uint32_t> stream;
+  for (int run = 0; run < 2; ++run)
+    for (uint32_t t = 0; t < triangles; ++t)
+      for (uint32_t k = 0; k < 3; ++k) stream.insert(stream.end(), {0, 3 * (t + k)});
+  stream[stream.size() - 6 * 5 + 1] = 3 * (triangles + 2);  // a point past the points, near the end
+  const uint32_t bad = 6 * triangles;
+  QMXTessBase* tessellation = Tessellation(points, {0, 0, 1}, stream, {}, {{bad, {triangles}}, {0, {triangles}}});
+  KFolvoQuarixImporter importer(nullptr);
+  const std::string tree = ImportItem(Body(tessellation), importer);
+  EXPECT_EQ(importer.m_failedFaces, 1u);
+  EXPECT_EQ(Count(tree, "Shell "), 1u);
+  EXPECT_NE(tree.find("shell " + std::to_string(triangles + 2) + " points"), std::string::npos);
 }
 
 TEST_F(GeometryTest, PointsOnlyTessellationAndMarkers) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <random>
 #include <vector>
 
 #include "ShellTessellation.h"
@@ -35,7 +37,7 @@ struct Face {
   std::uint32_t textureWidth = 0;
   bool alpha = false;
 
-  bool Expand(const TessSource& source, float crease, FaceBuilder& out) {
+  bool Expand(const TessSource& source, float crease, FaceBuilder& out, const ExpandWork& work = {}) {
     QMXTessFaceData record{};
     record.m_size = sizeof record;
     record.m_variants = variants;
@@ -49,7 +51,7 @@ struct Face {
     tess.m_size = sizeof tess;
     tess.m_triangulatedIndexes = stream.data();
     tess.m_triangulatedCount = static_cast<std::uint32_t>(stream.size());
-    return ExpandFace(record, tess, source, crease, out);
+    return ExpandFace(record, tess, source, crease, out, work);
   }
 };
 
@@ -240,4 +242,169 @@ TEST(AddTriangle, ASharedVertexCarriesTheRunningMeanOfItsNormals) {
     }
     for (int c = 0; c < 3; ++c) EXPECT_EQ(out.normals[c], mean[c]) << c;
   }
+}
+
+namespace {
+
+// A generated face for comparing the expansion on workers with the sequential one: points
+// numbered by first appearance, each triangle mostly reusing recent points (heavy sharing),
+// some corners at a point met long before, some triangles degenerate (a point twice), and
+// normals drawn from a set with opposing, nearly equal and zero normals.
+struct Generated {
+  std::vector<double> points;
+  std::vector<double> normals;
+  Face face;
+  TessSource source;
+
+  Generated(std::uint32_t triangles, std::uint16_t variant, bool withNormals, std::uint32_t pointCount,
+            std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const double n = 1 / std::sqrt(3.0);
+    normals = {0, 0, 1, 0, 0, -1, 0, 0.01, 1, 0, 0, 0, n, n, n, -n, -n, -n, 1, 0, 0};
+    if (!withNormals) normals.assign(normals.size(), 0);
+    face.variants = variant;
+    face.sizes = {triangles};
+    const bool oneNormal = variant == QMX_FACE_TRIANGLE_ONE_NORMAL;
+    std::uint32_t seen = 0;  // points used so far
+    auto pick = [&]() -> std::uint32_t {
+      const std::uint32_t roll = random() % 16;
+      if (seen == 0 || (roll < 5 && seen < pointCount)) return seen++;
+      if (roll == 15) return random() % seen;    // far back
+      return seen - 1 - random() % std::min(seen, 6u);  // recent
+    };
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+      std::uint32_t corners[3] = {pick(), pick(), pick()};
+      if (random() % 20 == 0) corners[2] = corners[0];  // degenerate
+      const std::uint32_t normal = 3 * (random() % 7);
+      if (oneNormal) face.stream.push_back(normal);
+      for (std::uint32_t corner : corners) {
+        if (!oneNormal) face.stream.push_back(random() % 4 == 0 ? 3 * (random() % 7) : normal);
+        face.stream.push_back(3 * corner);
+      }
+    }
+    for (std::uint32_t p = 0; p < pointCount; ++p) points.insert(points.end(), {p * 0.5, p * 0.25 + 1e-7 * p, -1.0 * p});
+    source.points = points.data();
+    source.pointCount = pointCount;
+    source.normals = normals.data();
+    source.normalCount = static_cast<std::uint32_t>(normals.size() / 3);
+    source.hasNormals = withNormals;
+  }
+};
+
+template <class Array>
+std::vector<std::uint32_t> Bits(const Array& values) {
+  std::vector<std::uint32_t> bits(values.size());
+  if (!values.empty()) std::memcpy(bits.data(), values.data(), bits.size() * sizeof(std::uint32_t));
+  return bits;
+}
+
+void ExpectSameFace(const FaceBuilder& expected, const FaceBuilder& actual) {
+  EXPECT_EQ(Bits(actual.points), Bits(expected.points));
+  EXPECT_EQ(Bits(actual.normals), Bits(expected.normals));
+  EXPECT_EQ(Bits(actual.faceList), Bits(expected.faceList));
+  EXPECT_EQ(Bits(actual.useCount), Bits(expected.useCount));
+  EXPECT_EQ(Bits(actual.firstVertex), Bits(expected.firstVertex));
+  EXPECT_EQ(Bits(actual.nextVertex), Bits(expected.nextVertex));
+  EXPECT_EQ(Bits(actual.touched), Bits(expected.touched));
+  EXPECT_EQ(actual.parameters, expected.parameters);
+  EXPECT_EQ(actual.colors, expected.colors);
+}
+
+constexpr ExpandWork kSequential{UINT32_MAX, 0};
+
+}  // namespace
+
+// Every output array of the expansion on workers equals the sequential one to the bit, for
+// both triangle layouts, with and without normals, for several worker counts, on faces whose
+// points leave some workers nothing.
+TEST(ExpandFace, WorkersGiveTheSequentialResultToTheBit) {
+  struct Case {
+    const char* what;
+    std::uint32_t triangles;
+    std::uint32_t points;
+    std::uint16_t variant;
+    bool normals;
+  } cases[] = {
+      {"normal per corner", 5000, 100000, QMX_FACE_TRIANGLE, true},
+      {"one normal per triangle", 5000, 100000, QMX_FACE_TRIANGLE_ONE_NORMAL, true},
+      {"no normals", 3000, 100000, QMX_FACE_TRIANGLE, false},
+      {"few points, many uses", 3000, 40, QMX_FACE_TRIANGLE, true},
+      {"fewer points than workers", 200, 2, QMX_FACE_TRIANGLE_ONE_NORMAL, true},
+      {"one triangle", 1, 3, QMX_FACE_TRIANGLE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Points past those the stream uses belong to the last workers, which then make nothing.
+    const Generated generated(c.triangles, c.variant, c.normals, c.points, c.triangles);
+    Face face = generated.face;
+    FaceBuilder expected(generated.source.PointCount());
+    ASSERT_TRUE(face.Expand(generated.source, kType34Crease, expected, kSequential));
+    // Opposing normals split points into several vertices.
+    if (c.normals && c.triangles > 1) EXPECT_GT(expected.VertexCount(), static_cast<int>(expected.touched.size()));
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(workers);
+      FaceBuilder actual(generated.source.PointCount());
+      ASSERT_TRUE(face.Expand(generated.source, kType34Crease, actual, {1, workers}));
+      ExpectSameFace(expected, actual);
+    }
+  }
+}
+
+// The chains the workers leave serve the face's next variant and are cleared for the next face.
+TEST(ExpandFace, WorkersLeaveTheFaceReadyForMoreVariantsAndTheNextFace) {
+  const Generated generated(2500, QMX_FACE_TRIANGLE, true, 800, 7);
+  Face face = generated.face;
+  face.variants = QMX_FACE_TRIANGLE | QMX_FACE_FAN;
+  face.sizes.insert(face.sizes.end(), {1, 6});
+  for (std::uint32_t p : {0u, 5u, 799u, 5u, 17u, 0u}) face.stream.insert(face.stream.end(), {3, 3 * p});
+  FaceBuilder expected(generated.source.PointCount());
+  ASSERT_TRUE(face.Expand(generated.source, kOtherCrease, expected, kSequential));
+  FaceBuilder actual(generated.source.PointCount());
+  ASSERT_TRUE(face.Expand(generated.source, kOtherCrease, actual, {1, 3}));
+  ExpectSameFace(expected, actual);
+
+  Face next = Generated(1500, QMX_FACE_TRIANGLE_ONE_NORMAL, true, 800, 8).face;
+  FaceBuilder fresh(generated.source.PointCount());
+  ASSERT_TRUE(next.Expand(generated.source, kOtherCrease, fresh, kSequential));
+  actual.Clear();
+  ASSERT_TRUE(next.Expand(generated.source, kOtherCrease, actual, {1, 3}));
+  ExpectSameFace(fresh, actual);
+}
+
+// A bad index far into the run fails the face before anything is written, as the sequential
+// reading fails it; the builder then serves the next face as a fresh one.
+TEST(ExpandFace, WorkersFailTheFaceOnABadIndexFarIntoTheRun) {
+  const Generated generated(4000, QMX_FACE_TRIANGLE, true, 100000, 3);
+  struct Case {
+    const char* what;
+    std::size_t word;  // from the stream's end
+    std::uint32_t value;
+  } cases[] = {
+      {"point past the points", 1, 3 * 100000},
+      {"normal past the normals", 6, 3 * 7},
+      {"huge point", 3, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Face face = generated.face;
+    face.stream[face.stream.size() - c.word] = c.value;
+    FaceBuilder sequential(generated.source.PointCount());
+    EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, sequential, kSequential));
+    for (const unsigned workers : {1u, 3u, 8u}) {
+      FaceBuilder actual(generated.source.PointCount());
+      EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual, {1, workers})) << workers;
+      EXPECT_EQ(actual.VertexCount(), 0);
+      actual.Clear();
+      FaceBuilder expected(generated.source.PointCount());
+      Face good = generated.face;
+      ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, expected, kSequential));
+      ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, actual, {1, workers}));
+      ExpectSameFace(expected, actual);
+    }
+  }
+  // A run longer than the stream fails too.
+  Face face = generated.face;
+  face.stream.pop_back();
+  FaceBuilder actual(generated.source.PointCount());
+  EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual, {1, 2}));
 }
