@@ -15,7 +15,7 @@
 namespace worker_threads {
 
 // More workers than this gain nothing on a memory-bound step.
-inline constexpr unsigned kMaxWorkers = 8;
+inline constexpr unsigned kMaxWorkers = 16;
 
 // Workers for `items` units of work: one per `perWorker` units, at most the machine's cores,
 // kMaxWorkers and `limit` (0 for no limit of the caller's); at least 1.
