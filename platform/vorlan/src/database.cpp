@@ -84,7 +84,7 @@ bool NeedsQuotes(const std::string& name) {
     if (std::isspace(static_cast<unsigned char>(name.front())) ||
         std::isspace(static_cast<unsigned char>(name.back())))
         return true;
-    return name.find_first_of("/`") != std::string::npos;
+    return std::any_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '`'; });
 }
 
 std::string QuotedComponent(const std::string& name) {
@@ -282,13 +282,16 @@ void Database::Delete(KKey key) {
     m_items.erase(key);
 }
 
-std::string Database::PathName(KKey key) const {
+std::string Database::PathName(KKey key, size_t limit) const {
     std::vector<std::string> parts;
+    size_t length = 0;
     for (KKey k = key; k >= 0;) {
         Segment* s = FindSegment(k);
         if (!s) return std::string();
         if (s->owner < 0) break;  // the root
         parts.push_back(s->named ? QuotedComponent(s->name) : "@" + std::to_string(s->key));
+        length += parts.back().size() + 1;
+        if (length >= limit) return std::string();
         k = s->owner;
     }
     if (parts.empty()) return "/";

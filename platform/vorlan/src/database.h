@@ -8,6 +8,7 @@
 #include "vorlan_testing.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,7 +109,10 @@ public:
     Item& AddItem(Segment& owner, std::unique_ptr<Item> item);
     void Delete(KKey key);
 
-    std::string PathName(KKey key) const;
+    // The full path of a segment ("/" for the root, empty for no segment). With `limit`, also
+    // empty as soon as the path would take `limit` characters or more, so that a search over a
+    // deep tree does not build paths its caller has no room for.
+    std::string PathName(KKey key, size_t limit = SIZE_MAX) const;
 
     void Error(std::string text) { m_errors.push_back(std::move(text)); }
     void Record(std::string function, KKey key, std::string text);

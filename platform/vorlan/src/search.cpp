@@ -142,9 +142,9 @@ KC_API bool KC_Find_Next_Segment(char* segment, int room) {
     vorlan::Search& search = db.searches.back();
     while (search.next < search.found.size()) {
         const KKey found = search.found[search.next++].second;
-        if (!db.FindSegment(found)) continue;
-        const std::string name = db.PathName(found);
-        if (segment == nullptr || room <= 0 || name.size() >= static_cast<size_t>(room)) continue;
+        if (!db.FindSegment(found) || segment == nullptr || room <= 0) continue;
+        const std::string name = db.PathName(found, static_cast<size_t>(room));
+        if (name.empty()) continue;  // no room for it
         vorlan::CopyOut(name, segment);
         return true;
     }

@@ -183,6 +183,12 @@ TEST_F(ViewKit, SegmentSearchesAndParsedNames) {
     KC_Begin_Segment_Search("*");
     EXPECT_FALSE(KC_Find_Next_Segment(tiny, sizeof tiny)) << "names that do not fit are passed over";
     KC_End_Segment_Search();
+    char justRoom[5];  // "/a/b" and its end
+    std::vector<std::string> fitting;
+    KC_Begin_Segment_Search("...");
+    while (KC_Find_Next_Segment(justRoom, sizeof justRoom)) fitting.push_back(justRoom);
+    KC_End_Segment_Search();
+    EXPECT_EQ(fitting, (std::vector<std::string>{"/a/b", "/a/c"}));
     KC_Close_Segment();
     EXPECT_EQ(all, (std::vector<std::string>{"/a/b", "/a/b/_pmi", "/a/c"}));
     EXPECT_EQ(children, (std::vector<std::string>{"/a/b", "/a/c"}));
