@@ -116,10 +116,13 @@ KC_API KKey KC_Insert_Shell(int pointCount, const float* points, int faceListLen
         db.Error("KC_Insert_Shell: bad counts");
         return -1;
     }
-    const auto outside = [pointCount](int vertex) { return static_cast<unsigned>(vertex) >= static_cast<unsigned>(pointCount); };
+    // 1 for a vertex number outside the points, else 0.
+    const auto outside = [pointCount](int vertex) -> unsigned {
+        return static_cast<unsigned>(vertex) >= static_cast<unsigned>(pointCount) ? 1u : 0u;
+    };
     for (int i = 0; i < faceListLength;) {
         // Runs of triangles, most of a big shell, are checked without a branch per vertex.
-        bool bad = false;
+        unsigned bad = 0;
         for (; i <= faceListLength - 4 && faceList[i] == 3; i += 4)
             bad |= outside(faceList[i + 1]) | outside(faceList[i + 2]) | outside(faceList[i + 3]);
         if (bad) {
