@@ -75,6 +75,30 @@ void prefetch(const void* at) {
 #endif
 }
 
+// The last few keys met and what each gave: neighbouring facets share most corners, and a
+// ring of them answers without the far-apart slots of a table.
+template <class Key, class Value, size_t N = 8>
+class RecentRing {
+ public:
+  const Value* find(const Key& key) const {
+    for (size_t r = 0; r < m_filled; ++r)
+      if (m_keys[r] == key) return &m_values[r];
+    return nullptr;
+  }
+  void remember(const Key& key, Value value) {
+    m_keys[m_next] = key;
+    m_values[m_next] = value;
+    m_next = (m_next + 1) % N;
+    m_filled = std::max(m_filled, m_next == 0 ? N : m_next);
+  }
+
+ private:
+  std::array<Key, N> m_keys{};
+  std::array<Value, N> m_values{};
+  size_t m_filled = 0;
+  size_t m_next = 0;
+};
+
 // Numbers the distinct corner positions of a facet list in the order they first appear, on
 // several workers at once, and fills the mesh: one double normal per facet, per corner its
 // normal index and point index, the points at their numbers. The facets come from `Facets`:
@@ -138,7 +162,6 @@ class CornerNumbering {
   static constexpr uint32_t kFirst = 0x80000000u;  // above every normal index (3 * kMaxTriangles)
   static constexpr uint64_t kMayBeFirst = uint64_t(1) << 32;  // above every slot number
   static constexpr uint32_t kAhead = 8;  // facets between a slot's prefetch and its entry
-  static constexpr size_t kRecent = 8;
 
   uint64_t corners() const { return uint64_t(m_triangles) * 3; }
 
@@ -166,7 +189,9 @@ class CornerNumbering {
   QMXStatus enterCorners(bool load) {
     std::atomic<uint64_t> loaded{0};
     worker_threads::Run(m_workers, [&](unsigned w) {
-      Recent recent{};
+      // The last few corners this worker entered; a position found here was entered before at
+      // a smaller corner.
+      RecentRing<Position, uint32_t> recent;
       std::vector<uint64_t> slots;  // per corner of a run: its slot, kMayBeFirst
       for (;;) {
         if (m_failure.load(std::memory_order_relaxed) != QMX_SUCCESS) return;
@@ -191,18 +216,9 @@ class CornerNumbering {
     return m_failure.load();
   }
 
-  // The last few corners a worker entered: neighbouring facets share most corners, and these
-  // answer without the table. A position found here was entered before at a smaller corner.
-  struct Recent {
-    std::array<Position, kRecent> m_position{};
-    std::array<uint32_t, kRecent> m_slot{};
-    size_t m_filled = 0;
-    size_t m_next = 0;
-  };
-
   // Enters the corners of a run, then writes its normals and stream words: the table's claims
   // (locked instructions) then wait on no pending writes to fresh memory.
-  QMXStatus enterRun(uint32_t begin, uint32_t count, Recent& recent, std::vector<uint64_t>& slots) {
+  QMXStatus enterRun(uint32_t begin, uint32_t count, RecentRing<Position, uint32_t>& recent, std::vector<uint64_t>& slots) {
     uint64_t claims = 0;
     int64_t firsts = 0;
     const uint32_t end = begin + count;
@@ -227,19 +243,13 @@ class CornerNumbering {
         for (const Key x : p)
           if (!std::isfinite(x)) return QMX_BAD_FILE;
         uint64_t slot = kEmpty;
-        for (size_t r = 0; r < recent.m_filled; ++r)
-          if (recent.m_position[r] == p) {
-            slot = recent.m_slot[r];
-            break;
-          }
-        if (slot == kEmpty) {
+        if (const uint32_t* known = recent.find(p)) {
+          slot = *known;
+        } else {
           slot = enter(p, static_cast<uint32_t>(c), hashes[c % kRing], claims);
           if (slot == kEmpty) return QMX_SUCCESS;  // the table is full: the run is left to the next pass
           if ((slot & kMayBeFirst) != 0) ++firsts;
-          recent.m_position[recent.m_next] = p;
-          recent.m_slot[recent.m_next] = static_cast<uint32_t>(slot);
-          recent.m_next = (recent.m_next + 1) % kRecent;
-          recent.m_filled = std::max(recent.m_filled, recent.m_next == 0 ? kRecent : recent.m_next);
+          recent.remember(p, static_cast<uint32_t>(slot));
         }
         slots[c - first] = slot;
       }
@@ -326,15 +336,8 @@ class CornerNumbering {
     worker_threads::Run(n, [&](unsigned w) {
       const auto [begin, end] = cornersOf(w);
       uint64_t number = start[w];
-      // The numbers of the last few slots met: neighbouring corners share them.
-      std::array<uint32_t, kRecent> seenSlot{}, seenNumber{};
-      size_t seen = 0, nextSeen = 0;
-      auto remember = [&](uint32_t slot, uint32_t point) {
-        seenSlot[nextSeen] = slot;
-        seenNumber[nextSeen] = point;
-        nextSeen = (nextSeen + 1) % kRecent;
-        seen = std::max(seen, nextSeen == 0 ? kRecent : nextSeen);
-      };
+      // The numbers of the last few slots met.
+      RecentRing<uint32_t, uint32_t> seen;
       for (uint64_t c = begin; c < end; ++c) {
         if (c + 16 < end) prefetch(m_table.data() + stream[2 * (c + 16) + 1]);
         const uint32_t slotNumber = stream[2 * c + 1];
@@ -348,17 +351,15 @@ class CornerNumbering {
           for (size_t k = 0; k < 3; ++k) coordinates[3 * number + k] = p[k];
           slot.store(number << 32 | c, std::memory_order_relaxed);  // the corner stays
           stream[2 * c + 1] = static_cast<uint32_t>(3 * number);
-          remember(slotNumber, static_cast<uint32_t>(number));
+          seen.remember(slotNumber, static_cast<uint32_t>(number));
           ++number;
           continue;
         }
-        size_t r = 0;
-        while (r < seen && seenSlot[r] != slotNumber) ++r;
-        if (r < seen) {
-          stream[2 * c + 1] = 3 * seenNumber[r];
+        if (const uint32_t* known = seen.find(slotNumber)) {
+          stream[2 * c + 1] = 3 * *known;
         } else if (const uint64_t held = slot.load(std::memory_order_relaxed); uint32_t(held) >= begin) {
           stream[2 * c + 1] = 3 * static_cast<uint32_t>(held >> 32);
-          remember(slotNumber, static_cast<uint32_t>(held >> 32));
+          seen.remember(slotNumber, static_cast<uint32_t>(held >> 32));
         } else {
           later[w].push_back(static_cast<uint32_t>(c));
         }
