@@ -53,7 +53,7 @@ std::string ViewSegmentPath(const KBaseView* view) {
   if (scene != -1) KC_Show_Segment_Length(scene, &length);
   if (length <= 0) return std::string();
   std::string path(static_cast<std::size_t>(length) + 1, '\0');
-  KC_Show_Segment(scene, path.data());
+  KC_Show_Segment(scene, path.data(), static_cast<int>(path.size()));
   return path.c_str();
 }
 
@@ -236,7 +236,7 @@ std::string ExportContext::MeasuringSegment() {
   int length = 0;
   KC_Show_Segment_Length(ownMeasuringSegment, &length);
   std::string path(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  KC_Show_Segment(ownMeasuringSegment, path.data());
+  KC_Show_Segment(ownMeasuringSegment, path.data(), static_cast<int>(path.size()));
   return path.c_str();
 }
 

@@ -38,7 +38,8 @@ std::uint32_t InsertNetColor(const KeyPath& path, const char* type, const char* 
   float rgb[3] = {r, g, b};
   char texture[512] = "";
   char options[512] = "";
-  KC_PShow_Net_Explicit_Color(static_cast<int>(path.Depth()), path.Keys(), type, channel, rgb, texture, options);
+  KC_PShow_Net_Explicit_Color(static_cast<int>(path.Depth()), path.Keys(), type, channel, rgb, texture, sizeof texture,
+                              options, sizeof options);
   return InsertRgbColor(rgb);
 }
 
@@ -57,10 +58,10 @@ std::string FindTextureDefinition(KKey root, const std::vector<KKey>& below, con
   char found[512] = "";
   KC_Begin_Texture_Search();
   bool hit = false;
-  while (!hit && KC_Find_Texture(found)) hit = name == found;
+  while (!hit && KC_Find_Texture(found, sizeof found)) hit = name == found;
   KC_End_Texture_Search();
   if (hit) {
-    KC_Show_Texture(name.c_str(), definition.data());
+    KC_Show_Texture(name.c_str(), definition.data(), static_cast<int>(definition.size()));
     return definition.c_str();
   }
   std::vector<KKey> owners{root};
@@ -68,9 +69,9 @@ std::string FindTextureDefinition(KKey root, const std::vector<KKey>& below, con
   for (KKey owner : owners) {
     KC_Open_Segment_By_Key(owner);
     KC_Begin_Local_Texture_Search();
-    while (!hit && KC_Find_Texture(found)) hit = name == found;
+    while (!hit && KC_Find_Texture(found, sizeof found)) hit = name == found;
     KC_End_Texture_Search();
-    if (hit) KC_Show_Local_Texture(name.c_str(), definition.data());
+    if (hit) KC_Show_Local_Texture(name.c_str(), definition.data(), static_cast<int>(definition.size()));
     KC_Close_Segment();
     if (hit) return definition.c_str();
   }
@@ -86,19 +87,19 @@ SurfaceColors ReadSurfaceColors(KKey key, const char* keyType, const char* geome
   float transmission[3] = {0, 0, 0};
   if (std::strcmp(keyType, "segment") != 0) {
     KC_Open_Geometry(key);
-    KC_Show_Explicit_Color(geometryType, "diffuse color", colors.diffuse, texture, options);
-    KC_Show_Explicit_Color(geometryType, "diffuse texture", nullptr, texture, options);
-    if (texture[0] == '\0') KC_Show_Explicit_Color(geometryType, "environment", nullptr, texture, options);
+    KC_Show_Explicit_Color(geometryType, "diffuse color", colors.diffuse, texture, sizeof texture, options, sizeof options);
+    KC_Show_Explicit_Color(geometryType, "diffuse texture", nullptr, texture, sizeof texture, options, sizeof options);
+    if (texture[0] == '\0') KC_Show_Explicit_Color(geometryType, "environment", nullptr, texture, sizeof texture, options, sizeof options);
     colors.texture = texture;
-    KC_Show_Explicit_Color(geometryType, "transmission", transmission, texture, options);
+    KC_Show_Explicit_Color(geometryType, "transmission", transmission, texture, sizeof texture, options, sizeof options);
     KC_Close_Geometry();
   } else {
     KC_Open_Segment_By_Key(key);
-    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "diffuse color", colors.diffuse, texture, options);
-    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "diffuse texture", nullptr, texture, options);
-    if (texture[0] == '\0') KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "environment", nullptr, texture, options);
+    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "diffuse color", colors.diffuse, texture, sizeof texture, options, sizeof options);
+    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "diffuse texture", nullptr, texture, sizeof texture, options, sizeof options);
+    if (texture[0] == '\0') KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "environment", nullptr, texture, sizeof texture, options, sizeof options);
     colors.texture = texture;
-    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "transmission", transmission, texture, options);
+    KC_PShow_Net_Explicit_Color(0, nullptr, geometryType, "transmission", transmission, texture, sizeof texture, options, sizeof options);
     KC_Close_Segment();
   }
   colors.transmission = transmission[0];
@@ -112,7 +113,7 @@ void ExportContext::CreateGraphics(QMXEntity* entity, KKey key, bool inheritGrap
   std::uint32_t styleIndex = kNoStyle;
   if (inheritGraphics) {
     char keyType[64] = "";
-    KC_Show_Key_Type(key, keyType);
+    KC_Show_Key_Type(key, keyType, sizeof keyType);
     KKey source = key;
     if (std::strcmp(keyType, "segment") != 0) {
       const bool ownColor = (std::strcmp(keyType, "shell") == 0 || std::strcmp(keyType, "mesh") == 0) &&
@@ -132,7 +133,7 @@ void ExportContext::CreateGraphics(QMXEntity* entity, KKey key, bool inheritGrap
       KKey image = -1;
       // A texture that the path does not know is no texture: the colour path takes over.
       if (KC_PShow_Net_Texture(static_cast<int>(keyPath.Depth()), keyPath.Keys(), colors.texture.c_str(),
-                               definition.data(), &image)) {
+                               definition.data(), static_cast<int>(definition.size()), &image)) {
         style.m_colorIndex = InsertTextureAndMaterial(definition.c_str(), image);
         style.m_isMaterial = 1;
       }
@@ -175,7 +176,7 @@ std::uint32_t ExportContext::InsertTextureAndMaterial(const char* definition, KK
   KUtility::DecipherTextureString(definition, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, tiling,
                                   nullptr, nullptr, nullptr, nullptr, application);
   char imageName[512] = "";
-  if (image != -1) KC_Show_Image_Name(image, imageName);
+  if (image != -1) KC_Show_Image_Name(image, imageName, sizeof imageName);
   double intensity = 1.0;
   std::uint8_t component = 7;
   texture.m_dimension = 2;
@@ -225,7 +226,7 @@ std::uint32_t ExportContext::InsertPicture(KKey image) {
   std::string format(4096, '\0');
   float x = 0, y = 0, z = 0;
   int width = 0, height = 0;
-  KC_Show_Image_Size(image, &x, &y, &z, format.data(), &width, &height);
+  KC_Show_Image_Size(image, &x, &y, &z, format.data(), static_cast<int>(format.size()), &width, &height);
   format.resize(std::strlen(format.c_str()));
   char field[8] = "";
   KC_Parse_String(format.c_str(), ",", 0, field, sizeof field);
@@ -237,7 +238,7 @@ std::uint32_t ExportContext::InsertPicture(KKey image) {
   if (std::strcmp(field, "jpeg") == 0 || std::strcmp(field, "png") == 0) {
     int size = 0;
     std::string compressedFormat(4096, '\0');
-    KC_Show_Compressed_Image_Size(image, compressedFormat.data(), &size);
+    KC_Show_Compressed_Image_Size(image, compressedFormat.data(), static_cast<int>(compressedFormat.size()), &size);
     if (size > 0) {
       bytes.resize(static_cast<std::size_t>(size));
       KC_Show_Compressed_Image(image, size, bytes.data());
@@ -252,7 +253,8 @@ std::uint32_t ExportContext::InsertPicture(KKey image) {
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (depth == (alpha ? 4u : 3u) && pixels <= std::numeric_limits<std::uint32_t>::max() / 4) {
       bytes.resize(pixels * 4);
-      KC_Show_Image(image, &x, &y, &z, format.data(), &width, &height, bytes.data());
+      KC_Show_Image(image, &x, &y, &z, format.data(), static_cast<int>(format.size()), &width, &height, bytes.data(),
+                    static_cast<long long>(bytes.size()));
       KFolvoQuarixImporter::FlipImageRows(bytes.data(), width, height, alpha);
       bytes.resize(pixels * depth);
       picture.m_format = alpha ? QMX_PICTURE_RGBA_BYTE : QMX_PICTURE_RGB_BYTE;
@@ -280,7 +282,7 @@ bool ExportContext::FindEnvironmentTexture(const char* imageName) {
     char texture[512] = "";
     char options[512] = "";
     KC_Open_Segment_By_Key(segment);
-    KC_PShow_Net_Explicit_Color(0, nullptr, "faces", "environment", rgb, texture, options);
+    KC_PShow_Net_Explicit_Color(0, nullptr, "faces", "environment", rgb, texture, sizeof texture, options, sizeof options);
     KC_Close_Segment();
     if (texture[0] == '\0') continue;
     const std::string definition = FindTextureDefinition(rootKey, segments, texture);
@@ -299,11 +301,12 @@ void ExportContext::ReadTextureMapping(bool& objectTexture, float textureTransfo
   char name[512] = "";
   char options[512] = "";
   const int depth = static_cast<int>(keyPath.Depth());
-  KC_PShow_Net_Explicit_Color(depth, keyPath.Keys(), "faces", "diffuse texture", rgb, name, options);
+  KC_PShow_Net_Explicit_Color(depth, keyPath.Keys(), "faces", "diffuse texture", rgb, name, sizeof name, options,
+                              sizeof options);
   if (name[0] == '\0') return;
   std::string buffer(4096, '\0');
   KKey image = -1;
-  if (!KC_PShow_Net_Texture(depth, keyPath.Keys(), name, buffer.data(), &image)) return;
+  if (!KC_PShow_Net_Texture(depth, keyPath.Keys(), name, buffer.data(), static_cast<int>(buffer.size()), &image)) return;
 
   char parameterization[KUtility::TextureTextLength] = "";
   KUtility::DecipherTextureString(buffer.c_str(), nullptr, nullptr, nullptr, parameterization, nullptr, nullptr,
@@ -313,7 +316,7 @@ void ExportContext::ReadTextureMapping(bool& objectTexture, float textureTransfo
   } else if (image != -1) {
     float x = 0, y = 0, z = 0;
     int width = 0, height = 0;
-    KC_Show_Image_Size(image, &x, &y, &z, buffer.data(), &width, &height);
+    KC_Show_Image_Size(image, &x, &y, &z, buffer.data(), static_cast<int>(buffer.size()), &width, &height);
     KUtility::DecipherTextureString(buffer.c_str(), nullptr, nullptr, nullptr, parameterization, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     objectTexture = std::strcmp(parameterization, "object") == 0;

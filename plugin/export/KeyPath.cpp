@@ -38,7 +38,8 @@ const std::vector<KeyPath::Color>& KeyPath::GetNetColorMap() {
   int filled = 0;
   if (!m_colorMap.empty()) {
     // The kit fills at most the entries it counted; a map that shrank in between stays padded.
-    KC_PShow_Net_Color_Map_By_Value(count, Keys(), space, &filled, m_colorMap.front().data());
+    KC_PShow_Net_Color_Map_By_Value(count, Keys(), space, sizeof space, &filled, m_colorMap.front().data(),
+                                    static_cast<int>(m_colorMap.size()));
   }
   m_colorMapValid = true;
   return m_colorMap;

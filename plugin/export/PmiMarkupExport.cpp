@@ -173,7 +173,7 @@ void ExportContext::CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& mar
   int length = 0;
   KC_Show_Segment_Length(segment, &length);
   std::string path(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  KC_Show_Segment(segment, path.data());
+  KC_Show_Segment(segment, path.data(), static_cast<int>(path.size()));
   std::string last(path.size(), '\0');
   KC_Parse_String(path.c_str(), "/", -1, last.data(), static_cast<int>(last.size()));
   if (std::strcmp(last.c_str(), "_pmi") != 0) return;
@@ -182,7 +182,7 @@ void ExportContext::CollectPmiMarkups(KKey segment, std::vector<QMXEntity*>& mar
   KC_Begin_Contents_Search(".", "segments");
   char type[64] = {};
   KKey child = -1;
-  while (KC_Find_Contents(type, &child)) {
+  while (KC_Find_Contents(type, sizeof type, &child)) {
     if (child >= 0) child = KC_Show_Original_Key(child);
     KC_Open_Segment_By_Key(child);
     std::string pmiType;
@@ -202,7 +202,7 @@ QMXEntity* ExportContext::CreatePmiMarkup(KKey segment) {
     markup = static_cast<QMXMkpMarkup*>(stored);
   } else {
     char keyType[64] = {};
-    KC_Show_Key_Type(segment, keyType);
+    KC_Show_Key_Type(segment, keyType, sizeof keyType);
     std::string pmiType, subtype;
     // A key that names no segment has no options and no entity: a markup of type 0 without
     // tessellation.

@@ -46,13 +46,13 @@ struct Found {
 
 GeneratedShell::GeneratedShell(KKey geometry, int pathCount, const KKey* path) {
   char type[64] = {};
-  KC_Show_Key_Type(geometry, type);
+  KC_Show_Key_Type(geometry, type, sizeof type);
   if (std::strcmp(type, "shell") == 0) {
     m_shellKey = geometry;
   } else if (IsOneOf(type, {"sphere", "mesh", "polycylinder", "cylinder", "nurbs surface", "polygon"})) {
     m_generated = true;
     std::string option(4096, '\0');
-    KC_PShow_One_Net_Rendering_Opti(pathCount, path, "tessellation", option.data());
+    KC_PShow_One_Net_Rendering_Opti(pathCount, path, "tessellation", option.data(), static_cast<int>(option.size()));
     KC_Open_Segment("/");
     m_segmentKey = KC_Open_Segment("");
     m_shellKey = KC_Generate_Shell_From_Geometry(geometry, option.c_str());
@@ -81,7 +81,7 @@ QMXAsmPartDefinition* ExportContext::CreatePartDefinition(KKey segment, bool inh
   KC_Begin_Contents_Search(".", filter);
   char type[64] = {};
   KKey key = -1;
-  while (KC_Find_Contents(type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
+  while (KC_Find_Contents(type, sizeof type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
   KC_End_Contents_Search();
 
   std::vector<QMXRiRepresentationItem*> items;
@@ -137,7 +137,7 @@ QMXRiRepresentationItem* ExportContext::CreateReferenceItem(KKey reference, bool
                                                             const float* textureTransform) {
   const KKey referenced = KC_Show_Reference_Geometry(reference);
   char type[64] = {};
-  if (referenced >= 0) KC_Show_Key_Type(referenced, type);
+  if (referenced >= 0) KC_Show_Key_Type(referenced, type, sizeof type);
   if (std::strcmp(type, "shell") != 0) return nullptr;  // only shells are drawn by reference
 
   float matrix[16];
@@ -175,7 +175,7 @@ QMXRiRepresentationItem* ExportContext::CreateRepresentationItem(KKey geometry, 
                                                                  bool linesVisible, bool facesVisible,
                                                                  bool objectTexture, const float* textureTransform) {
   char type[64] = {};
-  KC_Show_Key_Type(geometry, type);
+  KC_Show_Key_Type(geometry, type, sizeof type);
   const bool wire = IsWireType(type);
   QMXRiRepresentationItem* item = nullptr;
   if (wire) {
@@ -223,7 +223,7 @@ QMXRiRepresentationItem* ExportContext::CreateMarkerItem(KKey segment, bool inhe
   positions.reserve(3 * static_cast<std::size_t>(count));
   char type[64] = {};
   KKey key = -1;
-  while (KC_Find_Contents(type, &key)) {
+  while (KC_Find_Contents(type, sizeof type, &key)) {
     float x = 0, y = 0, z = 0;
     KC_Show_Marker(key, &x, &y, &z);
     positions.insert(positions.end(), {x, y, z});
@@ -282,7 +282,7 @@ QMXRiRepresentationItem* ExportContext::CreateMarkerItem(KKey segment, bool inhe
   if (item == nullptr) return nullptr;
 
   char shown[16] = {};
-  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "markers only", shown);
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "markers only", shown, sizeof shown);
   CreateGraphics(item, segment, inheritGraphics, std::strcmp(shown, "on") == 0, "markers");
   return item;
 }

@@ -12,7 +12,7 @@ inline bool ShowUserOption(const char* name, std::string& value) {
   int length = 0;
   KC_Show_User_Options_Length(&length);
   std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  if (!KC_Show_One_User_Option(name, buffer.data())) return false;
+  if (!KC_Show_One_User_Option(name, buffer.data(), static_cast<int>(buffer.size()))) return false;
   value.assign(buffer.c_str());
   return true;
 }

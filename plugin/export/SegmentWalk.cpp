@@ -21,7 +21,7 @@ std::string SegmentPath(KKey key) {
   int length = 0;
   KC_Show_Segment_Length(key, &length);
   std::string buffer(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  KC_Show_Segment(key, buffer.data());
+  KC_Show_Segment(key, buffer.data(), static_cast<int>(buffer.size()));
   return buffer.c_str();
 }
 
@@ -30,7 +30,7 @@ KKey IncludeTarget(KKey include) {
   KC_Show_Include_Segment_Length(include, &length);
   if (length <= 0) return -1;
   std::string path(static_cast<std::size_t>(length) + 1, '\0');
-  KC_Show_Include_Segment(include, path.data());
+  KC_Show_Include_Segment(include, path.data(), static_cast<int>(path.size()));
   // Looked up, never created: an export leaves the tree it reads as it was.
   return KC_Find_Segment(path.c_str());
 }
@@ -52,7 +52,7 @@ std::vector<Found> SearchOpenSegment(const char* filter) {
   KC_Begin_Contents_Search(".", filter);
   char type[64];
   KKey key = -1;
-  while (KC_Find_Contents(type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
+  while (KC_Find_Contents(type, sizeof type, &key)) found.push_back({type, key >= 0 ? KC_Show_Original_Key(key) : key});
   KC_End_Contents_Search();
   return found;
 }
@@ -115,9 +115,9 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
   keyPath.Push(key);
 
   char answer[16] = {};
-  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "faces", answer);
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "faces", answer, sizeof answer);
   const bool facesVisible = std::strcmp(answer, "off") != 0;
-  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", answer);
+  KC_PShow_One_Net_Visibility(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", answer, sizeof answer);
   const bool linesVisible = std::strcmp(answer, "off") != 0;
 
   if (KC_Show_Existence("color") > 0 || KC_Show_Existence("style") > 0) inheritGraphics = true;
@@ -281,7 +281,7 @@ QMXAsmProductOccurrence* ExportContext::ExportSegment(KKey key, bool inheritGrap
 void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given, bool keepEmptyUserName) {
   if (entity == nullptr) return;  // a failed create has nothing to name
   char type[64] = {};
-  KC_Show_Key_Type(key, type);
+  KC_Show_Key_Type(key, type, sizeof type);
   const bool isSegment = std::strcmp(type, "segment") == 0;
 
   std::string userText;
@@ -312,7 +312,7 @@ void ExportContext::SetEntityName(QMXEntity* entity, KKey key, const char* given
     KC_Show_Segment_Name_Length(key, &length);
     if (length >= 2) {
       std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-      KC_Show_Segment_Name(key, buffer.data());
+      KC_Show_Segment_Name(key, buffer.data(), static_cast<int>(buffer.size()));
       name = buffer.c_str();
     } else {
       PointerText text(static_cast<std::uint64_t>(KC_Show_Original_Key(key)), true);

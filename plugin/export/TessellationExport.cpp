@@ -303,7 +303,7 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   QMXTess3D* tessellation = nullptr;
   if (QuarixFunctions.QMXTess3DCreate(&record, &tessellation) != QMX_SUCCESS) {
     char type[64] = {};
-    KC_Show_Key_Type(geometry, type);
+    KC_Show_Key_Type(geometry, type, sizeof type);
     const std::string text = std::string("Failed to generate tessellation for ") + type + ". Skipping this entity.\n";
     ReportProgressMessage(text.c_str());
     return nullptr;
@@ -318,7 +318,7 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
 
 QMXTess3DWire* ExportContext::CreateWireTessellation(KKey geometry) {
   char type[64] = {};
-  KC_Show_Key_Type(geometry, type);
+  KC_Show_Key_Type(geometry, type, sizeof type);
   std::vector<double> coordinates;
   const bool precise = KC_Check_Double_Precision(geometry, "");
   if (std::strcmp(type, "line") == 0) {
@@ -363,7 +363,7 @@ QMXTess3DWire* ExportContext::CreateMergedWireTessellation(std::vector<KKey> key
   auto position = [&]() { return static_cast<std::uint32_t>(coordinates.size()); };
   for (KKey key : keys) {
     char type[64] = {};
-    KC_Show_Key_Type(key, type);
+    KC_Show_Key_Type(key, type, sizeof type);
     const std::uint32_t s = position();
     std::vector<float> single;
     bool pairs = false;

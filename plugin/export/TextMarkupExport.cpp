@@ -272,7 +272,7 @@ bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const 
   }
 
   float rgb[3] = {0, 0, 0};
-  if (KC_PShow_Net_Explicit_Color(depth, keys, "text", "diffuse color", rgb, nullptr, nullptr))
+  if (KC_PShow_Net_Explicit_Color(depth, keys, "text", "diffuse color", rgb, nullptr, 0, nullptr, 0))
     AppendColorCode(KPoint(rgb[0], rgb[1], rgb[2]), stream.codes);
 
   std::string fontName;
@@ -436,7 +436,8 @@ QMXTessMarkup* ExportContext::CreateAnnotationTessellation() {
   keyPath.Push(KC_Create_Segment("."));
   float rgb[3] = {0, 0, 0};
   const bool coloured =
-      KC_PShow_Net_Explicit_Color(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", "diffuse color", rgb, nullptr, nullptr);
+      KC_PShow_Net_Explicit_Color(static_cast<int>(keyPath.Depth()), keyPath.Keys(), "lines", "diffuse color", rgb, nullptr, 0,
+                                  nullptr, 0);
   std::vector<PMI::Polyline> polylines;
   float anchor[3] = {0, 0, 0};
   bool anchored = false;
@@ -444,7 +445,7 @@ QMXTessMarkup* ExportContext::CreateAnnotationTessellation() {
   KC_Begin_Contents_Search(".", "lines, polylines");
   char type[64] = {};
   KKey item = -1;
-  while (KC_Find_Contents(type, &item)) {
+  while (KC_Find_Contents(type, sizeof type, &item)) {
     PMI::Polyline polyline;
     if (coloured) polyline.SetRGBColor(KPoint(rgb[0], rgb[1], rgb[2]));
     std::vector<KPoint> points;
@@ -488,7 +489,7 @@ QMXTessMarkup* ExportContext::CreateAnnotationTessellation() {
   bool encoded = true;
   std::vector<KKey> texts;
   KC_Begin_Contents_Search(".", "text");
-  while (KC_Find_Contents(type, &item)) texts.push_back(KC_Show_Original_Key(item));
+  while (KC_Find_Contents(type, sizeof type, &item)) texts.push_back(KC_Show_Original_Key(item));
   KC_End_Contents_Search();
   for (const KKey text : texts) {
     keyPath.Push(text);

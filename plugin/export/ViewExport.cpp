@@ -84,7 +84,7 @@ QMXSurfPlane* FramePlane() {
   KC_Begin_Contents_Search("...", "polyline");
   char type[64] = "";
   KKey polyline = -1;
-  const bool found = KC_Find_Contents(type, &polyline);
+  const bool found = KC_Find_Contents(type, sizeof type, &polyline);
   KC_End_Contents_Search();
   KC_Close_Segment();
   if (!found) return nullptr;
@@ -121,17 +121,21 @@ KKey IncludedSegment(KKey include) {
   KC_Show_Include_Segment_Length(include, &length);
   if (length <= 0) return -1;
   std::string path(static_cast<std::size_t>(length) + 1, '\0');
-  KC_Show_Include_Segment(include, path.data());
+  KC_Show_Include_Segment(include, path.data(), static_cast<int>(path.size()));
   return KC_Create_Segment(path.c_str());
 }
 
 }  // namespace
 
 QMXMkpView* ExportContext::CreateMarkupView(KKey segment) {
-  std::string path(4096, '\0');
-  KC_Show_Segment(segment, path.data());
-  char name[4096] = "";
-  KC_Parse_String(path.c_str(), "/", -1, name, sizeof name);
+  // A view deep in a tree has a path of any length: read it into the room the kit reports.
+  int length = 0;
+  KC_Show_Segment_Length(segment, &length);
+  std::string path(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
+  KC_Show_Segment(segment, path.data(), static_cast<int>(path.size()));
+  std::string nameBuffer(path.size(), '\0');
+  KC_Parse_String(path.c_str(), "/", -1, nameBuffer.data(), static_cast<int>(nameBuffer.size()));
+  const char* name = nameBuffer.c_str();
 
   QMXMkpViewData record{};
   record.m_size = sizeof record;

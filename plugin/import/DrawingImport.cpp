@@ -77,7 +77,7 @@ std::vector<char> GetSegmentName(KKey key) {
   int length = 0;
   KC_Show_Segment_Name_Length(key, &length);
   std::vector<char> text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  KC_Show_Segment_Name(key, text.data());
+  KC_Show_Segment_Name(key, text.data(), static_cast<int>(text.size()));
   text.pop_back();
   return CutAtZero(std::move(text));
 }
@@ -86,7 +86,7 @@ std::vector<char> GetSegmentPath(KKey key) {
   int length = 0;
   KC_Show_Segment_Length(key, &length);
   std::vector<char> text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
-  KC_Show_Segment(key, text.data());
+  KC_Show_Segment(key, text.data(), static_cast<int>(text.size()));
   text.pop_back();
   return CutAtZero(std::move(text));
 }

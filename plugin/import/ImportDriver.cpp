@@ -254,14 +254,14 @@ void KFolvoQuarixImporter::ReadBackExtractedTranslation() {
   KC_Begin_Contents_Search("....", "user options");
   char type[64];
   KKey found = -1;
-  while (KC_Find_Contents(type, &found)) {
+  while (KC_Find_Contents(type, sizeof type, &found)) {
     KC_Open_Segment_By_Key(found);
     int length = 0;
     KC_Show_User_Options_Length(&length);
     // Texts that do not fit the read-back buffer are skipped rather than cut.
     if (length >= 0 && static_cast<size_t>(length) < kUserOptionsBuffer) {
       std::vector<char> options(kUserOptionsBuffer, '\0');
-      KC_Show_User_Options(options.data());
+      KC_Show_User_Options(options.data(), static_cast<int>(options.size()));
       const char* start = std::strstr(options.data(), kMarker);
       const char* close = start ? std::strchr(start, ')') : nullptr;
       if (close != nullptr && static_cast<size_t>(close - start + 1) <= kReadBackText) {

@@ -258,7 +258,7 @@ void KFolvoQuarixImporter::LockUnlessOwnerLocks(KKey key, const char* lock) {
     bool locked = false;
     if (KC_Show_Existence("rendering options") > 0) {
       std::string options(1 << 16, '\0');
-      KC_Show_Rendering_Options(options.data());
+      KC_Show_Rendering_Options(options.data(), static_cast<int>(options.size()));
       locked = Covers(ParseOptions(options.c_str()), wanted);
     }
     KC_Close_Segment();

@@ -86,7 +86,7 @@ KKey TextureMatrixSegment(const float matrix[16]) {
   KC_Begin_Contents_Search(".", "segments");
   char type[64];
   KKey key = -1;
-  while (found == -1 && KC_Find_Contents(type, &key)) {
+  while (found == -1 && KC_Find_Contents(type, sizeof type, &key)) {
     KC_Open_Segment_By_Key(key);
     if (KC_Show_Existence("texture matrix") > 0) {
       float shown[16];
@@ -197,7 +197,7 @@ void KFolvoQuarixImporter::DefineTextures() {
         // A singular matrix has no inverse to set; the texture goes without a transform.
         if (KC_Compute_Matrix_Inverse(matrix, inverse)) {
           char segmentName[4096] = "";
-          KC_Show_Segment(TextureMatrixSegment(inverse), segmentName);
+          KC_Show_Segment(TextureMatrixSegment(inverse), segmentName, sizeof segmentName);
           text.AppendFormat(", transform = %s", segmentName);
         }
       }

@@ -67,7 +67,7 @@ std::string SegmentName(KKey key) {
   KC_Show_Segment_Length(key, &length);
   if (length < 0 || static_cast<std::size_t>(length) >= kOptionRoom) return std::string();
   std::string name(static_cast<std::size_t>(length) + 1, '\0');
-  KC_Show_Segment(key, name.data());
+  KC_Show_Segment(key, name.data(), static_cast<int>(name.size()));
   name.resize(std::strlen(name.c_str()));
   return name;
 }
@@ -524,7 +524,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
   KC_Open_Segment_By_Key(pmiKey);
   KC_Begin_Contents_Search(".", "segments");
   char kind[64];
-  for (KKey child; KC_Find_Contents(kind, &child);) children.push_back(child);
+  for (KKey child; KC_Find_Contents(kind, sizeof kind, &child);) children.push_back(child);
   KC_End_Contents_Search();
   KC_Close_Segment();
 
@@ -539,8 +539,9 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
     KC_Open_Segment_By_Key(child);
     KC_Begin_Contents_Search(".", "style");
     char condition[kOptionRoom];
-    for (KKey item; !styled && KC_Find_Contents(kind, &item);)
-      styled = KC_Show_Conditional_Style(item, nullptr, condition) && std::strcmp(condition, "cad_default") == 0;
+    for (KKey item; !styled && KC_Find_Contents(kind, sizeof kind, &item);)
+      styled = KC_Show_Conditional_Style(item, nullptr, 0, condition, sizeof condition) &&
+               std::strcmp(condition, "cad_default") == 0;
     KC_End_Contents_Search();
     bool apply = false;
     if (!styled) {

@@ -83,7 +83,7 @@ void PrintMarkupLayers(KMarkupManager& markup) {
     int length = 0;
     KC_Show_User_Options_Length(&length);
     std::string options(static_cast<size_t>(length) + 1, '\0');
-    KC_Show_User_Options(options.data());
+    KC_Show_User_Options(options.data(), static_cast<int>(options.size()));
     KC_Close_Segment();
     options.resize(std::strlen(options.c_str()));
     // One option a line: split at the top-level commas.

@@ -12,11 +12,12 @@ KC_API void KC_Set_Rendering_Options(const char* list);
 // "left" or "right".
 KC_API void KC_Set_Handedness(const char* value);
 
-// The merged option texts as "name=value,..." (empty when unset).
-KC_API void KC_Show_Visibility(char* list);
-KC_API void KC_Show_Heuristics(char* list);
-KC_API void KC_Show_Rendering_Options(char* list);
-KC_API void KC_Show_Handedness(char* value);
+// The merged option texts as "name=value,..." (empty when unset), into a buffer of `room`
+// bytes with the terminating zero; a text that does not fit is not written (empty instead).
+KC_API void KC_Show_Visibility(char* list, int room);
+KC_API void KC_Show_Heuristics(char* list, int room);
+KC_API void KC_Show_Rendering_Options(char* list, int room);
+KC_API void KC_Show_Handedness(char* value, int room);
 
 // Row-major 4x4 matrix, translation in elements 12 to 14; replaces the segment's matrix.
 KC_API void KC_Set_Modelling_Matrix(const float matrix[16]);

@@ -63,8 +63,9 @@ KC_API void KC_Set_Marker_Symbol(const char* symbol);
 // Writes it with its terminating zero only when that fits the room (else an empty text) and
 // answers its length.
 KC_API int KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol, int room);
-// The net value of one rendering option along a path, empty when none is set.
-KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result);
+// The net value of one rendering option along a path, empty when none is set or when it does
+// not fit in `room` bytes.
+KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result, int room);
 
 // Row vectors times the matrix (translation in 12 to 14).
 KC_API void KC_Compute_Transformed_Points(int count, const float* points, const float* matrix, float* out);

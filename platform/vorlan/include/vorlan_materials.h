@@ -17,8 +17,9 @@ KC_API void KC_Set_Explicit_Color(const char* type, const char* channel, const f
 // The segment's colour map: count RGB triples (space "rgb").
 KC_API void KC_Set_Color_Map_By_Value(const char* space, int count, const float* values);
 KC_API void KC_Set_Color_By_Value(const char* type, const char* space, double a, double b, double c);
-// The merged colour items as "target channel=value,..." (empty when unset).
-KC_API void KC_Show_Color(char* list);
+// The merged colour items as "target channel=value,..." (empty when unset or when they do not
+// fit in `room` bytes).
+KC_API void KC_Show_Color(char* list, int room);
 
 // Removes one rendering option by name ("attribute lock = color" removes the attribute locks);
 // nothing happens when the segment has none.
@@ -62,35 +63,42 @@ KC_API bool KC_Compute_Matrix_Inverse(const float matrix[16], float out[16]);
 // (with an error) for a bad size, format or missing data.
 KC_API KKey KC_Insert_Compressed_Image(double x, double y, double z, const char* format, int width, int height,
                                        int size, const void* data);
-// Position, format text and size of an image.
-KC_API void KC_Show_Image_Size(KKey key, float* x, float* y, float* z, char* format, int* width, int* height);
+// Position, format text (into `formatRoom` bytes; empty when it does not fit) and size of an
+// image.
+KC_API void KC_Show_Image_Size(KKey key, float* x, float* y, float* z, char* format, int formatRoom, int* width,
+                               int* height);
 // The same and, when `data` is not null, its pixels (width x height x 3 or 4 bytes, rows in the
-// order they were inserted). An encoded image has no pixels here: its data stays untouched.
-KC_API void KC_Show_Image(KKey key, float* x, float* y, float* z, char* format, int* width, int* height,
-                          void* data);
-// The name the image's format gives it ("name = ..."); empty without one.
-KC_API void KC_Show_Image_Name(KKey key, char* name);
-// Format and byte count of an encoded image (0 for a raw one), and its bytes into a buffer of
-// `room` bytes; nothing is copied when they do not fit.
-KC_API void KC_Show_Compressed_Image_Size(KKey key, char* format, int* size);
+// order they were inserted) into a buffer of `dataRoom` bytes; pixels that do not fit are not
+// copied (an error). An encoded image has no pixels here: its data stays untouched.
+KC_API void KC_Show_Image(KKey key, float* x, float* y, float* z, char* format, int formatRoom, int* width,
+                          int* height, void* data, long long dataRoom);
+// The name the image's format gives it ("name = ..."); empty without one or when it does not
+// fit in `room` bytes.
+KC_API void KC_Show_Image_Name(KKey key, char* name, int room);
+// Format (into `formatRoom` bytes) and byte count of an encoded image (0 for a raw one), and its
+// bytes into a buffer of `room` bytes; nothing is copied when they do not fit.
+KC_API void KC_Show_Compressed_Image_Size(KKey key, char* format, int formatRoom, int* size);
 KC_API void KC_Show_Compressed_Image(KKey key, int room, void* data);
 
 // Textures defined for the whole database, by name.
 KC_API void KC_Define_Texture(const char* name, const char* definition);
-KC_API void KC_Show_Texture(const char* name, char* definition);
-// The open segment's texture of that name (empty when it has none).
-KC_API void KC_Show_Local_Texture(const char* name, char* definition);
+// Its definition into `room` bytes (empty when there is none or it does not fit).
+KC_API void KC_Show_Texture(const char* name, char* definition, int room);
+// The open segment's texture of that name (empty when it has none or it does not fit).
+KC_API void KC_Show_Local_Texture(const char* name, char* definition, int room);
 // Searches over the names of the database's textures or of the open segment's local textures;
-// KC_Find_Texture hands out one name a call until it answers false.
+// KC_Find_Texture hands out one name a call, into `room` bytes (a name that does not fit comes
+// out empty), until it answers false.
 KC_API void KC_Begin_Texture_Search(void);
 KC_API void KC_Begin_Local_Texture_Search(void);
-KC_API bool KC_Find_Texture(char* name);
+KC_API bool KC_Find_Texture(char* name, int room);
 KC_API void KC_End_Texture_Search(void);
 
 // An explicit colour of the open geometry (after KC_Open_Geometry) or else of the open segment,
 // for a geometry type ("faces", "lines", "markers", "ambient", ...) and a channel: "diffuse
 // color", "diffuse texture", "specular", "transmission", "environment", ... (an empty channel
 // reads the type's diffuse value). The colour's three components go to rgb and stay untouched
-// when no colour is set; a texture name goes to texture (empty when none); options are empty.
+// when no colour is set; a texture name goes to texture, of `textureRoom` bytes (empty when
+// none or when it does not fit); options, of `optionsRoom` bytes, are empty.
 KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture,
-                                   char* options);
+                                   int textureRoom, char* options, int optionsRoom);

@@ -12,8 +12,9 @@
 #include "vorlan_base.h"
 
 KC_API void KC_Begin_Contents_Search(const char* segment, const char* filter);
-// Writes the type (at least 64 bytes) and key of the next item; false when there is none.
-KC_API bool KC_Find_Contents(char* type, KKey* key);
+// Writes the type (into `room` bytes; type words are shorter than 64) and key of the next item;
+// false when there is none.
+KC_API bool KC_Find_Contents(char* type, int room, KKey* key);
 KC_API void KC_Show_Contents_Count(int* count);
 KC_API void KC_End_Contents_Search(void);
 

@@ -22,18 +22,20 @@ KC_API KKey KC_Find_Segment(const char* segment);
 // Deletes a segment with everything below it (or another item). An open segment is not deleted.
 KC_API void KC_Delete_By_Key(KKey key);
 
-// Writes the type word of a key ("segment", ...; "invalid" for an unknown key) into type
-// (at least 64 bytes).
-KC_API void KC_Show_Key_Type(KKey key, char* type);
+// Writes the type word of a key ("segment", ...; "invalid" for an unknown key) into type, of
+// `room` bytes (type words are shorter than 64).
+KC_API void KC_Show_Key_Type(KKey key, char* type, int room);
 // The stable form of a key; keys of this kit are stable already. -1 for an unknown key.
 KC_API KKey KC_Show_Original_Key(KKey key);
 // The key of the segment that owns the item; -1 for the root or an unknown key.
 KC_API KKey KC_Show_Owner_Original_Key(KKey key);
 // Full path name of a segment ("/a/b", unnamed segments as "@" and the key), and its length.
-KC_API void KC_Show_Segment(KKey key, char* pathname);
+// Show calls write into a buffer of `room` bytes with the terminating zero; a text that does not
+// fit is not written (the buffer holds an empty text), so ask the length first.
+KC_API void KC_Show_Segment(KKey key, char* pathname, int room);
 KC_API void KC_Show_Segment_Length(KKey key, int* length);
 // The last component of a segment's name (empty for an unnamed segment), and its length.
-KC_API void KC_Show_Segment_Name(KKey key, char* name);
+KC_API void KC_Show_Segment_Name(KKey key, char* name, int room);
 KC_API void KC_Show_Segment_Name_Length(KKey key, int* length);
 
 // Tree optimisation requests are recorded in the call log (vorlan_testing.h); the tree is

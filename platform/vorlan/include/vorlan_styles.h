@@ -12,8 +12,9 @@
 // (an item of the open segment; -1 on failure).
 KC_API KKey KC_Conditional_Style_By_Key(KKey style, const char* condition);
 // The full path name of a style item's style segment and its condition; false (both empty)
-// for a key that is no style. Either buffer may be null.
-KC_API bool KC_Show_Conditional_Style(KKey key, char* style, char* condition);
+// for a key that is no style. Either buffer may be null; each has its room in bytes, and a
+// text that does not fit is written empty.
+KC_API bool KC_Show_Conditional_Style(KKey key, char* style, int styleRoom, char* condition, int conditionRoom);
 
 // A cutting plane a x + b y + c z + d = 0 in the open segment; answers its key.
 KC_API KKey KC_Insert_Cutting_Plane(double a, double b, double c, double d);

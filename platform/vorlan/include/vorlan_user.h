@@ -11,11 +11,13 @@
 #include "vorlan_base.h"
 
 KC_API void KC_Set_User_Options(const char* list);
-// The whole text "name=value,..." as the items were given (quoting kept), in order.
-KC_API void KC_Show_User_Options(char* list);
+// The whole text "name=value,..." as the items were given (quoting kept), in order, into a
+// buffer of `room` bytes with the terminating zero (empty when it does not fit).
+KC_API void KC_Show_User_Options(char* list, int room);
 KC_API void KC_Show_User_Options_Length(int* length);
-// The value of one option with quoting resolved; false (and an empty text) when absent.
-KC_API bool KC_Show_One_User_Option(const char* which, char* value);
+// The value of one option with quoting resolved, into `room` bytes; false (and an empty text)
+// when absent or when it does not fit.
+KC_API bool KC_Show_One_User_Option(const char* which, char* value, int room);
 KC_API void KC_UnSet_One_User_Option(const char* which);
 
 // Counts what the open segment (or the segment of the key) holds. The filter is a

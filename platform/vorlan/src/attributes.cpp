@@ -17,9 +17,9 @@ void SetList(const char* list, const char* caller) {
 }
 
 template <OptionList Segment::*List>
-void ShowList(char* list, const char* caller) {
+void ShowList(char* list, int room, const char* caller) {
     Segment* s = Database::Get().OpenSegment(caller);
-    vorlan::CopyOut(s ? (s->*List).Text() : std::string(), list);
+    vorlan::CopyOut(s ? (s->*List).Text() : std::string(), list, room);
 }
 
 }  // namespace
@@ -33,14 +33,14 @@ KC_API void KC_Set_Heuristics(const char* list) {
 KC_API void KC_Set_Rendering_Options(const char* list) {
     SetList<&Segment::renderingOptions>(list, "KC_Set_Rendering_Options");
 }
-KC_API void KC_Show_Visibility(char* list) {
-    ShowList<&Segment::visibility>(list, "KC_Show_Visibility");
+KC_API void KC_Show_Visibility(char* list, int room) {
+    ShowList<&Segment::visibility>(list, room, "KC_Show_Visibility");
 }
-KC_API void KC_Show_Heuristics(char* list) {
-    ShowList<&Segment::heuristics>(list, "KC_Show_Heuristics");
+KC_API void KC_Show_Heuristics(char* list, int room) {
+    ShowList<&Segment::heuristics>(list, room, "KC_Show_Heuristics");
 }
-KC_API void KC_Show_Rendering_Options(char* list) {
-    ShowList<&Segment::renderingOptions>(list, "KC_Show_Rendering_Options");
+KC_API void KC_Show_Rendering_Options(char* list, int room) {
+    ShowList<&Segment::renderingOptions>(list, room, "KC_Show_Rendering_Options");
 }
 
 KC_API void KC_Set_Handedness(const char* value) {
@@ -56,9 +56,9 @@ KC_API void KC_Set_Handedness(const char* value) {
     s->handedness = v;
 }
 
-KC_API void KC_Show_Handedness(char* value) {
+KC_API void KC_Show_Handedness(char* value, int room) {
     Segment* s = Database::Get().OpenSegment("KC_Show_Handedness");
-    vorlan::CopyOut(s && s->handedness ? *s->handedness : std::string(), value);
+    vorlan::CopyOut(s && s->handedness ? *s->handedness : std::string(), value, room);
 }
 
 KC_API void KC_Set_Modelling_Matrix(const float matrix[16]) {

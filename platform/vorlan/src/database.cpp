@@ -306,9 +306,14 @@ void Database::Record(std::string function, KKey key, std::string text) {
     m_calls.push_back({std::move(function), std::move(segment), std::move(text)});
 }
 
-void CopyOut(const std::string& text, char* buffer) {
-    if (!buffer) return;
+bool CopyOut(const std::string& text, char* buffer, long long room) {
+    if (!buffer || room <= 0) return false;
+    if (text.size() >= static_cast<unsigned long long>(room)) {
+        buffer[0] = '\0';
+        return false;
+    }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
 }
 
 }  // namespace vorlan

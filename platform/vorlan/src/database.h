@@ -172,7 +172,9 @@ void ResetFonts();
 // Dump lines of a segment's PMI content (pmi.cpp).
 void DumpPmi(const Segment& s, std::string& out, int depth);
 
-// Copies text and a terminating zero into a caller's buffer (nothing for a null buffer).
-void CopyOut(const std::string& text, char* buffer);
+// Copies text and a terminating zero into a caller's buffer of `room` bytes (nothing for a null
+// buffer or no room). A text that does not fit is not written: the buffer gets an empty text and
+// the answer is false, as the kit's show calls refuse what their caller has no room for.
+bool CopyOut(const std::string& text, char* buffer, long long room);
 
 }  // namespace vorlan

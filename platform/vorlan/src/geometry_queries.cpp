@@ -383,14 +383,11 @@ KC_API int KC_PShow_Net_Marker_Symbol(int count, const KKey* keys, char* symbol,
         return true;
     });
     const int length = static_cast<int>(result.size());
-    if (symbol && room > 0) {
-        if (length < room) CopyOut(result, symbol);
-        else symbol[0] = '\0';
-    }
+    CopyOut(result, symbol, room);
     return length;
 }
 
-KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result) {
+KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const char* type, char* result, int room) {
     std::string value;
     const std::string_view wanted = Trim(type ? type : "");
     NetAlongPath(count, keys, "KC_PShow_One_Net_Rendering_Opti", [&](const Segment& s) {
@@ -399,7 +396,7 @@ KC_API void KC_PShow_One_Net_Rendering_Opti(int count, const KKey* keys, const c
         value = item->hasValue ? item->value : "on";
         return true;
     });
-    CopyOut(value, result);
+    CopyOut(value, result, room);
 }
 
 KC_API void KC_Compute_Transformed_Points(int count, const float* points, const float* m, float* out) {

@@ -51,12 +51,12 @@ KC_API KKey KC_Conditional_Include_By_Key(KKey segment, const char* condition) {
     return vorlan::AddInclude(segment, condition ? condition : "", "KC_Conditional_Include_By_Key");
 }
 
-KC_API void KC_Show_Include_Segment(KKey include, char* pathname) {
+KC_API void KC_Show_Include_Segment(KKey include, char* pathname, int room) {
     vorlan::Database& db = vorlan::Database::Get();
     vorlan::Item* item = db.FindItem(include);
     KKey target = item ? item->IncludeTarget() : -1;
     if (!item || target < 0) db.Error("KC_Show_Include_Segment: no include with key " + std::to_string(include));
-    vorlan::CopyOut(target >= 0 && db.FindSegment(target) ? db.PathName(target) : std::string(), pathname);
+    vorlan::CopyOut(target >= 0 && db.FindSegment(target) ? db.PathName(target) : std::string(), pathname, room);
 }
 
 KC_API void KC_Show_Include_Segment_Length(KKey include, int* length) {

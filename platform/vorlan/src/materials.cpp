@@ -135,9 +135,9 @@ KC_API void KC_Set_Explicit_Color(const char* type, const char* channel, const f
     s->color.Merge(std::string(vorlan::Trim(type ? type : "")) + " " + std::string(vorlan::Trim(channel ? channel : "")) + " = " + value);
 }
 
-KC_API void KC_Show_Color(char* list) {
+KC_API void KC_Show_Color(char* list, int room) {
     Segment* s = Database::Get().OpenSegment("KC_Show_Color");
-    vorlan::CopyOut(s ? s->color.Text() : std::string(), list);
+    vorlan::CopyOut(s ? s->color.Text() : std::string(), list, room);
 }
 
 KC_API void KC_UnSet_One_Rendering_Option(const char* which) {

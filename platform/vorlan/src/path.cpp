@@ -49,7 +49,7 @@ bool CheckPath(Database& db, int count, const KKey* keys, const char* caller) {
 
 }  // namespace
 
-KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char* type, char* result) {
+KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char* type, char* result, int room) {
     Database& db = Database::Get();
     std::string answer = "on";
     if (CheckPath(db, count, keys, "KC_PShow_One_Net_Visibility")) {
@@ -63,7 +63,7 @@ KC_API void KC_PShow_One_Net_Visibility(int count, const KKey* keys, const char*
             }
         }
     }
-    vorlan::CopyOut(answer, result);
+    vorlan::CopyOut(answer, result, room);
 }
 
 namespace {
@@ -82,13 +82,13 @@ KC_API void KC_PShow_Net_Color_Map_Count(int count, const KKey* keys, int* entri
     if (entries) *entries = map ? static_cast<int>(map->size()) : 0;
 }
 
-KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int* entries,
-                                            float* values) {
+KC_API void KC_PShow_Net_Color_Map_By_Value(int count, const KKey* keys, char* space, int spaceRoom, int* entries,
+                                            float* values, int entryRoom) {
     Database& db = Database::Get();
     const auto* map = NetColorMap(db, count, keys, "KC_PShow_Net_Color_Map_By_Value");
-    vorlan::CopyOut("RGB", space);
+    vorlan::CopyOut("RGB", space, spaceRoom);
     if (entries) *entries = map ? static_cast<int>(map->size()) : 0;
-    if (map && values)
+    if (map && values && entryRoom >= 0 && map->size() <= static_cast<size_t>(entryRoom))
         for (size_t i = 0; i < map->size(); ++i) std::copy_n((*map)[i].data(), 3, values + 3 * i);
 }
 
@@ -100,9 +100,6 @@ KC_API int KC_PShow_Net_Color(int count, const KKey* keys, char* result, int roo
             if (const Segment* s = db.FindSegment(keys[i]); s && !s->color.Empty()) net.Merge(s->color.Text());
     const std::string text = net.Text();
     const int length = static_cast<int>(text.size());
-    if (result && room > 0) {
-        if (length < room) vorlan::CopyOut(text, result);
-        else result[0] = '\0';
-    }
+    vorlan::CopyOut(text, result, room);
     return length;
 }

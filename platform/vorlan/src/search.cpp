@@ -73,7 +73,7 @@ KC_API void KC_Begin_Contents_Search(const char* segment, const char* filter) {
     Collect(db, *start, depth, wanted, search, seen);
 }
 
-KC_API bool KC_Find_Contents(char* type, KKey* key) {
+KC_API bool KC_Find_Contents(char* type, int room, KKey* key) {
     Database& db = Database::Get();
     if (db.searches.empty()) {
         db.Error("KC_Find_Contents: no search has begun");
@@ -84,7 +84,7 @@ KC_API bool KC_Find_Contents(char* type, KKey* key) {
     while (search.next < search.found.size()) {
         const auto& [word, found] = search.found[search.next++];
         if (!db.FindItem(found)) continue;
-        vorlan::CopyOut(word, type);
+        vorlan::CopyOut(word, type, room);
         if (key) *key = found;
         return true;
     }
@@ -145,7 +145,7 @@ KC_API bool KC_Find_Next_Segment(char* segment, int room) {
         if (!db.FindSegment(found) || segment == nullptr || room <= 0) continue;
         const std::string name = db.PathName(found, static_cast<size_t>(room));
         if (name.empty()) continue;  // no room for it
-        vorlan::CopyOut(name, segment);
+        vorlan::CopyOut(name, segment, room);
         return true;
     }
     return false;

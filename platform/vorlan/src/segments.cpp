@@ -73,9 +73,9 @@ KC_API void KC_Delete_By_Key(KKey key) {
     db.Delete(key);
 }
 
-KC_API void KC_Show_Key_Type(KKey key, char* type) {
+KC_API void KC_Show_Key_Type(KKey key, char* type, int room) {
     vorlan::Item* item = Database::Get().FindItem(key);
-    vorlan::CopyOut(item ? item->TypeWord() : "invalid", type);
+    vorlan::CopyOut(item ? item->TypeWord() : "invalid", type, room);
 }
 
 KC_API KKey KC_Show_Original_Key(KKey key) {
@@ -107,16 +107,16 @@ std::string SegmentPath(KKey key, const char* caller) {
 
 }  // namespace
 
-KC_API void KC_Show_Segment(KKey key, char* pathname) {
-    vorlan::CopyOut(SegmentPath(key, "KC_Show_Segment"), pathname);
+KC_API void KC_Show_Segment(KKey key, char* pathname, int room) {
+    vorlan::CopyOut(SegmentPath(key, "KC_Show_Segment"), pathname, room);
 }
 
 KC_API void KC_Show_Segment_Length(KKey key, int* length) {
     if (length) *length = static_cast<int>(SegmentPath(key, "KC_Show_Segment_Length").size());
 }
 
-KC_API void KC_Show_Segment_Name(KKey key, char* name) {
-    vorlan::CopyOut(SegmentName(key, "KC_Show_Segment_Name"), name);
+KC_API void KC_Show_Segment_Name(KKey key, char* name, int room) {
+    vorlan::CopyOut(SegmentName(key, "KC_Show_Segment_Name"), name, room);
 }
 
 KC_API void KC_Show_Segment_Name_Length(KKey key, int* length) {
@@ -149,7 +149,5 @@ KC_API bool KC_Parse_String(const char* text, const char* delimiter, int field, 
     const long long index = field < 0 ? static_cast<long long>(fields.size()) + field : field;
     if (index < 0 || index >= static_cast<long long>(fields.size())) return false;
     const std::string_view chosen = fields[static_cast<size_t>(index)];
-    if (result == nullptr || room <= 0 || chosen.size() >= static_cast<size_t>(room)) return false;
-    vorlan::CopyOut(std::string(chosen), result);
-    return true;
+    return vorlan::CopyOut(std::string(chosen), result, room);
 }

@@ -51,11 +51,11 @@ KC_API KKey KC_Conditional_Style_By_Key(KKey style, const char* condition) {
     return db.AddItem(*open, std::move(item)).key;
 }
 
-KC_API bool KC_Show_Conditional_Style(KKey key, char* style, char* condition) {
+KC_API bool KC_Show_Conditional_Style(KKey key, char* style, int styleRoom, char* condition, int conditionRoom) {
     Database& db = Database::Get();
     const auto* item = dynamic_cast<const vorlan::ConditionalStyle*>(db.FindItem(key));
-    vorlan::CopyOut(item && db.FindSegment(item->style) ? db.PathName(item->style) : std::string(), style);
-    vorlan::CopyOut(item ? item->condition : std::string(), condition);
+    vorlan::CopyOut(item && db.FindSegment(item->style) ? db.PathName(item->style) : std::string(), style, styleRoom);
+    vorlan::CopyOut(item ? item->condition : std::string(), condition, conditionRoom);
     if (!item) db.Error("KC_Show_Conditional_Style: no style with key " + std::to_string(key));
     return item != nullptr;
 }

@@ -143,15 +143,15 @@ void SplitChannel(const char* text, std::string& channel, std::string& part) {
 }
 
 bool AnswerColor(const OptionItem* item, const std::string& channel, const std::string& part, float* rgb,
-                 char* texture, char* options) {
-    vorlan::CopyOut("", texture);
-    vorlan::CopyOut("", options);
+                 char* texture, int textureRoom, char* options, int optionsRoom) {
+    vorlan::CopyOut("", texture, textureRoom);
+    vorlan::CopyOut("", options, optionsRoom);
     if (!item) return false;
     const ColorValue value = ParseColorValue(item->value);
     const bool wantsTexture = part == "texture" || (part.empty() && channel == "environment");
     if (wantsTexture) {
-        vorlan::CopyOut(value.texture, texture);
-        return !value.texture.empty();
+        // A name that does not fit is no answer: the caller could not tell it from another.
+        return vorlan::CopyOut(value.texture, texture, textureRoom) && !value.texture.empty();
     }
     if (value.hasRgb && rgb) std::memcpy(rgb, value.rgb, sizeof value.rgb);
     return value.hasRgb;
@@ -177,31 +177,37 @@ KC_API KKey KC_Insert_Compressed_Image(double x, double y, double z, const char*
     return db.AddItem(*s, std::move(image)).key;
 }
 
-KC_API void KC_Show_Image_Size(KKey key, float* x, float* y, float* z, char* format, int* width, int* height) {
-    KC_Show_Image(key, x, y, z, format, width, height, nullptr);
+KC_API void KC_Show_Image_Size(KKey key, float* x, float* y, float* z, char* format, int formatRoom, int* width,
+                               int* height) {
+    KC_Show_Image(key, x, y, z, format, formatRoom, width, height, nullptr, 0);
 }
 
-KC_API void KC_Show_Image(KKey key, float* x, float* y, float* z, char* format, int* width, int* height,
-                          void* data) {
+KC_API void KC_Show_Image(KKey key, float* x, float* y, float* z, char* format, int formatRoom, int* width,
+                          int* height, void* data, long long dataRoom) {
     const Image* image = FindImage(key, "KC_Show_Image");
     if (!image) return;
     if (x) *x = static_cast<float>(image->at[0]);
     if (y) *y = static_cast<float>(image->at[1]);
     if (z) *z = static_cast<float>(image->at[2]);
-    vorlan::CopyOut(image->format, format);
+    vorlan::CopyOut(image->format, format, formatRoom);
     if (width) *width = image->width;
     if (height) *height = image->height;
-    if (data && !image->pixels.empty()) std::memcpy(data, image->pixels.data(), image->pixels.size());
+    if (!data || image->pixels.empty()) return;
+    if (dataRoom < 0 || image->pixels.size() > static_cast<unsigned long long>(dataRoom)) {
+        Database::Get().Error("KC_Show_Image: the buffer is too small");
+        return;
+    }
+    std::memcpy(data, image->pixels.data(), image->pixels.size());
 }
 
-KC_API void KC_Show_Image_Name(KKey key, char* name) {
+KC_API void KC_Show_Image_Name(KKey key, char* name, int room) {
     const Image* image = FindImage(key, "KC_Show_Image_Name");
-    vorlan::CopyOut(image ? ImageName(*image) : std::string(), name);
+    vorlan::CopyOut(image ? ImageName(*image) : std::string(), name, room);
 }
 
-KC_API void KC_Show_Compressed_Image_Size(KKey key, char* format, int* size) {
+KC_API void KC_Show_Compressed_Image_Size(KKey key, char* format, int formatRoom, int* size) {
     const Image* image = FindImage(key, "KC_Show_Compressed_Image_Size");
-    vorlan::CopyOut(image ? image->format : std::string(), format);
+    vorlan::CopyOut(image ? image->format : std::string(), format, formatRoom);
     if (size) *size = image ? static_cast<int>(image->compressed.size()) : 0;
 }
 
@@ -225,20 +231,20 @@ KC_API void KC_Define_Texture(const char* name, const char* definition) {
     db.textures[key] = definition;
 }
 
-KC_API void KC_Show_Texture(const char* name, char* definition) {
+KC_API void KC_Show_Texture(const char* name, char* definition, int room) {
     Database& db = Database::Get();
     const auto it = db.textures.find(std::string(vorlan::Trim(name ? name : "")));
-    vorlan::CopyOut(it == db.textures.end() ? std::string() : it->second, definition);
+    vorlan::CopyOut(it == db.textures.end() ? std::string() : it->second, definition, room);
 }
 
-KC_API void KC_Show_Local_Texture(const char* name, char* definition) {
+KC_API void KC_Show_Local_Texture(const char* name, char* definition, int room) {
     const Segment* s = Database::Get().OpenSegment("KC_Show_Local_Texture");
     std::string found;
     if (s)
         if (const auto it = s->localTextures.find(std::string(vorlan::Trim(name ? name : "")));
             it != s->localTextures.end())
             found = it->second;
-    vorlan::CopyOut(found, definition);
+    vorlan::CopyOut(found, definition, room);
 }
 
 KC_API void KC_Begin_Texture_Search(void) {
@@ -255,28 +261,30 @@ KC_API void KC_Begin_Local_Texture_Search(void) {
             db.textureSearch.push_back(it->first);
 }
 
-KC_API bool KC_Find_Texture(char* name) {
+KC_API bool KC_Find_Texture(char* name, int room) {
     Database& db = Database::Get();
     if (db.textureSearch.empty()) return false;
-    vorlan::CopyOut(db.textureSearch.back(), name);
+    vorlan::CopyOut(db.textureSearch.back(), name, room);
     db.textureSearch.pop_back();
     return true;
 }
 
 KC_API void KC_End_Texture_Search(void) { Database::Get().textureSearch.clear(); }
 
-KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture, char* options) {
+KC_API void KC_Show_Explicit_Color(const char* type, const char* channel, float* rgb, char* texture, int textureRoom,
+                                   char* options, int optionsRoom) {
     Database& db = Database::Get();
     const Item* owner = db.OpenGeometryItem();
     if (!owner) owner = db.OpenSegment("KC_Show_Explicit_Color");
     std::string wanted, part;
     SplitChannel(channel, wanted, part);
     const std::string target(vorlan::Trim(type ? type : ""));
-    AnswerColor(owner ? FindColor(owner->color, target, wanted) : nullptr, wanted, part, rgb, texture, options);
+    AnswerColor(owner ? FindColor(owner->color, target, wanted) : nullptr, wanted, part, rgb, texture, textureRoom,
+                options, optionsRoom);
 }
 
 KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char* type, const char* channel, float* rgb,
-                                        char* texture, char* options) {
+                                        char* texture, int textureRoom, char* options, int optionsRoom) {
     Database& db = Database::Get();
     std::string wanted, part;
     SplitChannel(channel, wanted, part);
@@ -284,13 +292,14 @@ KC_API bool KC_PShow_Net_Explicit_Color(int count, const KKey* keys, const char*
     const OptionItem* found = nullptr;
     for (const Segment* s : PathSegments(db, count, keys, "KC_PShow_Net_Explicit_Color"))
         if ((found = FindColor(s->color, target, wanted))) break;
-    return AnswerColor(found, wanted, part, rgb, texture, options);
+    return AnswerColor(found, wanted, part, rgb, texture, textureRoom, options, optionsRoom);
 }
 
-KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, char* definition, KKey* image) {
+KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, char* definition, int room,
+                                 KKey* image) {
     Database& db = Database::Get();
     if (image) *image = -1;
-    vorlan::CopyOut("", definition);
+    vorlan::CopyOut("", definition, room);
     const std::string wanted(vorlan::Trim(name ? name : ""));
     const std::vector<const Segment*> path = PathSegments(db, count, keys, "KC_PShow_Net_Texture");
     const std::string* text = nullptr;
@@ -301,8 +310,7 @@ KC_API bool KC_PShow_Net_Texture(int count, const KKey* keys, const char* name, 
         }
     if (!text)
         if (const auto it = db.textures.find(wanted); it != db.textures.end()) text = &it->second;
-    if (!text) return false;
-    vorlan::CopyOut(*text, definition);
+    if (!text || !vorlan::CopyOut(*text, definition, room)) return false;
     std::string source;
     for (const OptionItem& item : vorlan::ParseOptionText(*text))
         if (item.hasValue && vorlan::EqualNoCase(item.name, "source")) source = item.value;

@@ -14,9 +14,9 @@ KC_API void KC_Set_User_Options(const char* list) {
         s->userOptions.Merge(list ? list : "");
 }
 
-KC_API void KC_Show_User_Options(char* list) {
+KC_API void KC_Show_User_Options(char* list, int room) {
     Segment* s = Database::Get().OpenSegment("KC_Show_User_Options");
-    vorlan::CopyOut(s ? s->userOptions.Text() : std::string(), list);
+    vorlan::CopyOut(s ? s->userOptions.Text() : std::string(), list, room);
 }
 
 KC_API void KC_Show_User_Options_Length(int* length) {
@@ -24,12 +24,12 @@ KC_API void KC_Show_User_Options_Length(int* length) {
     if (length) *length = s ? static_cast<int>(s->userOptions.Text().size()) : 0;
 }
 
-KC_API bool KC_Show_One_User_Option(const char* which, char* value) {
+KC_API bool KC_Show_One_User_Option(const char* which, char* value, int room) {
     Segment* s = Database::Get().OpenSegment("KC_Show_One_User_Option");
     const vorlan::OptionItem* item =
         s ? s->userOptions.Find(vorlan::Unquote(vorlan::Trim(which ? which : ""))) : nullptr;
-    vorlan::CopyOut(item ? item->value : std::string(), value);
-    return item != nullptr;
+    if (!value) return item != nullptr;
+    return vorlan::CopyOut(item ? item->value : std::string(), value, room) && item != nullptr;
 }
 
 KC_API void KC_UnSet_One_User_Option(const char* which) {

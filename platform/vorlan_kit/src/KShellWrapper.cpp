@@ -6,7 +6,7 @@
 
 KShellWrapper::KShellWrapper(KKey shell) : m_key(shell) {
     char type[64] = {};
-    KC_Show_Key_Type(shell, type);
+    KC_Show_Key_Type(shell, type, sizeof type);
     if (std::string_view(type) != "shell") return;
     int points = 0, strips = 0, faces = 0;
     KC_Show_Shell_By_Tristrips_Size(shell, &points, &strips, &faces);

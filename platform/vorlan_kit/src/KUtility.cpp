@@ -55,7 +55,7 @@ void KUtility::FindContents(KKey segment, const char* filter, std::vector<KKey>&
     KC_Begin_Contents_Search("...", filter);
     char type[64];
     KKey key = -1;
-    while (KC_Find_Contents(type, &key))
+    while (KC_Find_Contents(type, sizeof type, &key))
         if (key != segment) found.push_back(key);
     KC_End_Contents_Search();
     KC_Close_Segment();

@@ -10,7 +10,7 @@
 int KUtility::CalculateKeyPath(KKey key, KBaseView* view, KKey* keys, int room) {
     if (keys == nullptr || room <= 0) return 0;
     char type[64] = {};
-    KC_Show_Key_Type(key, type);
+    KC_Show_Key_Type(key, type, sizeof type);
     if (std::strcmp(type, "invalid") == 0) return 0;
     const KKey scene = view != nullptr ? view->GetSceneKey() : -1;
     int count = 0;

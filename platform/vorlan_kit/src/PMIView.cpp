@@ -74,7 +74,7 @@ void ViewEntity::SetFrame(const Frame& frame) {
   std::vector<KKey> old;
   KC_Begin_Contents_Search(".", "polyline");
   char type[64];
-  for (KKey item; KC_Find_Contents(type, &item);) old.push_back(item);
+  for (KKey item; KC_Find_Contents(type, sizeof type, &item);) old.push_back(item);
   KC_End_Contents_Search();
   for (KKey item : old) KC_Delete_By_Key(item);
   for (const Polyline& line : polylines) {
@@ -100,7 +100,7 @@ bool ViewEntity::GetFrame(Frame& frame) const {
   KC_Open_Segment_By_Key(GetSegmentKey());
   KC_Begin_Contents_Search("frame", "polyline");
   char type[64];
-  for (KKey item; KC_Find_Contents(type, &item);) {
+  for (KKey item; KC_Find_Contents(type, sizeof type, &item);) {
     int count = 0;
     KC_Show_Polyline_Count(item, &count);
     std::vector<float> xyz(static_cast<size_t>(count > 0 ? count : 0) * 3);

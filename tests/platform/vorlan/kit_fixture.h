@@ -29,6 +29,6 @@ protected:
 
 inline std::string SegmentPath(KKey key) {
     char buffer[4096] = {};
-    KC_Show_Segment(key, buffer);
+    KC_Show_Segment(key, buffer, sizeof buffer);
     return buffer;
 }

@@ -32,7 +32,7 @@ using Kind = KIOEvent::Kind;
 std::string PluginLogOption(const char* name) {
     KC_Open_Segment("/plugin_log");
     char value[64] = {};
-    KC_Show_One_User_Option(name, value);
+    KC_Show_One_User_Option(name, value, sizeof value);
     KC_Close_Segment();
     return value;
 }

@@ -11,7 +11,7 @@ namespace {
 std::string Option(KKey key, const char* name) {
     char value[256] = {};
     KC_Open_Segment_By_Key(key);
-    const bool found = KC_Show_One_User_Option(name, value);
+    const bool found = KC_Show_One_User_Option(name, value, sizeof value);
     KC_Close_Segment();
     return found ? value : "(none)";
 }

@@ -9,7 +9,7 @@ Found Search(const char* location, const char* types) {
     KC_Begin_Contents_Search(location, types);
     char type[64];
     KKey key = -1;
-    while (KC_Find_Contents(type, &key)) found.emplace_back(type, SegmentPath(key));
+    while (KC_Find_Contents(type, sizeof type, &key)) found.emplace_back(type, SegmentPath(key));
     KC_End_Contents_Search();
     return found;
 }
@@ -58,7 +58,7 @@ TEST_F(SearchTest, SearchesNestAndSkipWhatWasDeleted) {
     KC_Begin_Contents_Search(".", "segments");
     char type[64];
     KKey outer = -1;
-    ASSERT_TRUE(KC_Find_Contents(type, &outer));
+    ASSERT_TRUE(KC_Find_Contents(type, sizeof type, &outer));
     EXPECT_EQ(SegmentPath(outer), "/t/a");
     KC_Open_Segment_By_Key(outer);
     EXPECT_EQ(Search(".", "segments"), (Found{{"segment", "/t/a/a1"}}));
@@ -68,7 +68,7 @@ TEST_F(SearchTest, SearchesNestAndSkipWhatWasDeleted) {
     EXPECT_EQ(count, 2);
     KC_Delete_By_Key(KC_Create_Segment("b"));
     KKey next = -1;
-    EXPECT_FALSE(KC_Find_Contents(type, &next));
+    EXPECT_FALSE(KC_Find_Contents(type, sizeof type, &next));
     KC_End_Contents_Search();
 }
 
@@ -76,7 +76,7 @@ TEST_F(SearchTest, FindWithoutSearchIsMisuse) {
     m_expectErrors = true;
     char type[64];
     KKey key;
-    EXPECT_FALSE(KC_Find_Contents(type, &key));
+    EXPECT_FALSE(KC_Find_Contents(type, sizeof type, &key));
     KC_End_Contents_Search();
     EXPECT_EQ(TakeErrors().size(), 2u);
 }

@@ -1,4 +1,6 @@
 #include "kit_fixture.h"
+#include "vorlan_materials.h"
+#include "vorlan_path.h"
 
 TEST_F(KitTest, OpenCreatesNamedSegmentsAndReopensThem) {
     KKey top = KC_Open_Segment("/top");
@@ -27,7 +29,7 @@ TEST_F(KitTest, PathsNestAndQuoteTheirComponents) {
     KC_Close_Segment();
     EXPECT_EQ(SegmentPath(quoted), "/top/`a/b``c`/d");
     char name[256];
-    KC_Show_Segment_Name(KC_Show_Owner_Original_Key(quoted), name);
+    KC_Show_Segment_Name(KC_Show_Owner_Original_Key(quoted), name, sizeof name);
     EXPECT_STREQ(name, "a/b`c");
     // The path that KC_Show_Segment gives names the same segment again.
     EXPECT_EQ(KC_Create_Segment(SegmentPath(quoted).c_str()), quoted);
@@ -45,7 +47,7 @@ TEST_F(KitTest, EmptyNameMakesANewUnnamedSegmentEachTime) {
     EXPECT_NE(first, second);
     EXPECT_NE(second, third);
     char name[64] = "x";
-    KC_Show_Segment_Name(first, name);
+    KC_Show_Segment_Name(first, name, sizeof name);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(SegmentPath(first), "/pictures/@" + std::to_string(first));
     EXPECT_EQ(KC_Create_Segment(SegmentPath(first).c_str()), first);
@@ -68,10 +70,10 @@ TEST_F(KitTest, OpenByKeyNestsWithNamedOpens) {
 TEST_F(KitTest, KeyQueries) {
     KKey s = KC_Create_Segment("/s");
     char type[64];
-    KC_Show_Key_Type(s, type);
+    KC_Show_Key_Type(s, type, sizeof type);
     EXPECT_STREQ(type, "segment");
     EXPECT_EQ(KC_Show_Original_Key(s), s);
-    KC_Show_Key_Type(123456, type);
+    KC_Show_Key_Type(123456, type, sizeof type);
     EXPECT_STREQ(type, "invalid");
     EXPECT_EQ(KC_Show_Original_Key(123456), -1);
     EXPECT_EQ(KC_Show_Owner_Original_Key(KC_Create_Segment("/")), -1);
@@ -82,7 +84,7 @@ TEST_F(KitTest, DeleteRemovesTheSubtreeButNeverAnOpenSegment) {
     KKey b = KC_Create_Segment("/a/b");
     KC_Delete_By_Key(a);
     char type[64];
-    KC_Show_Key_Type(b, type);
+    KC_Show_Key_Type(b, type, sizeof type);
     EXPECT_STREQ(type, "invalid");
     // Opening the name again makes a fresh segment.
     EXPECT_NE(KC_Create_Segment("/a"), a);
@@ -93,7 +95,7 @@ TEST_F(KitTest, DeleteRemovesTheSubtreeButNeverAnOpenSegment) {
     KC_Close_Segment();
     KC_Delete_By_Key(c);  // open: kept
     KC_Close_Segment();
-    KC_Show_Key_Type(d, type);
+    KC_Show_Key_Type(d, type, sizeof type);
     EXPECT_STREQ(type, "segment");
     KC_Delete_By_Key(KC_Create_Segment("/"));  // the root stays
     EXPECT_EQ(TakeErrors().size(), 2u);
@@ -121,4 +123,88 @@ TEST_F(KitTest, OptimisationRequestsAreRecordedInOrder) {
     EXPECT_EQ(log[0].text, "instance shells, preserve user options=on");
     EXPECT_EQ(log[1].function, "KC_Optimize_Segment_Tree");
     EXPECT_EQ(log[1].text, "merge shells");
+}
+
+// Every show call that fills a caller's buffer writes a text only when it fits, with its zero,
+// in the room the caller gives: one byte short leaves an empty text, never a longer one.
+TEST_F(KitTest, ShowCallsWriteOnlyWhatFitsTheRoomTheyAreGiven) {
+    const std::string longName(600, 'n');
+    const KKey segment = KC_Open_Segment(("/" + longName).c_str());
+    KC_Set_User_Options(("label = " + longName).c_str());
+    KC_Set_Visibility("lines = on, faces = off");
+    KC_Define_Local_Texture(longName.c_str(), "source = image 0");
+    KC_Set_Color(("faces = (diffuse = " + longName + ")").c_str());
+    const unsigned char pixel[3] = {1, 2, 3};
+    const KKey image = KC_Insert_Image(0, 0, 0, ("rgb, name = " + longName).c_str(), 1, 1, pixel);
+    KC_Close_Segment();
+    const KKey path[1] = {segment};
+
+    struct Case {
+        const char* call;
+        std::string expected;
+        bool (*show)(KKey segment, KKey image, const KKey* path, char* buffer, int room);
+    };
+    const Case cases[] = {
+        {"KC_Show_Segment", "/" + longName, [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Show_Segment(s, b, room);
+             return true;
+         }},
+        {"KC_Show_Segment_Name", longName, [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Show_Segment_Name(s, b, room);
+             return true;
+         }},
+        {"KC_Show_One_User_Option", longName, [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Open_Segment_By_Key(s);
+             const bool found = KC_Show_One_User_Option("label", b, room);
+             KC_Close_Segment();
+             return found;
+         }},
+        {"KC_Show_User_Options", "label=" + longName, [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Open_Segment_By_Key(s);
+             KC_Show_User_Options(b, room);
+             KC_Close_Segment();
+             return true;
+         }},
+        {"KC_Show_Visibility", "lines=on,faces=off", [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Open_Segment_By_Key(s);
+             KC_Show_Visibility(b, room);
+             KC_Close_Segment();
+             return true;
+         }},
+        {"KC_Show_Local_Texture", "source = image 0", [](KKey s, KKey, const KKey*, char* b, int room) {
+             KC_Open_Segment_By_Key(s);
+             KC_Show_Local_Texture(std::string(600, 'n').c_str(), b, room);
+             KC_Close_Segment();
+             return true;
+         }},
+        {"KC_PShow_Net_Explicit_Color", longName, [](KKey, KKey, const KKey* p, char* b, int room) {
+             char options[8];
+             return KC_PShow_Net_Explicit_Color(1, p, "faces", "diffuse texture", nullptr, b, room, options, sizeof options);
+         }},
+        {"KC_PShow_Net_Texture", "source = image 0", [](KKey, KKey, const KKey* p, char* b, int room) {
+             KKey found = -1;
+             return KC_PShow_Net_Texture(1, p, std::string(600, 'n').c_str(), b, room, &found);
+         }},
+        {"KC_Show_Image_Name", longName, [](KKey, KKey i, const KKey*, char* b, int room) {
+             KC_Show_Image_Name(i, b, room);
+             return true;
+         }},
+        {"KC_Show_Image_Size", "rgb, name = " + longName, [](KKey, KKey i, const KKey*, char* b, int room) {
+             int width = 0, height = 0;
+             KC_Show_Image_Size(i, nullptr, nullptr, nullptr, b, room, &width, &height);
+             return width == 1 && height == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        const int fits = static_cast<int>(c.expected.size()) + 1;
+        std::vector<char> buffer(static_cast<size_t>(fits) + 8, 'x');
+        EXPECT_TRUE(c.show(segment, image, path, buffer.data(), fits)) << c.call;
+        EXPECT_EQ(std::string(buffer.data()), c.expected) << c.call;
+        std::fill(buffer.begin(), buffer.end(), 'x');
+        const bool answered = c.show(segment, image, path, buffer.data(), fits - 1);
+        EXPECT_STREQ(buffer.data(), "") << c.call << ": one byte short";
+        EXPECT_EQ(buffer[static_cast<size_t>(fits) - 1], 'x') << c.call << ": wrote past its room";
+        if (std::string(c.call).find("PShow") != std::string::npos || std::string(c.call) == "KC_Show_One_User_Option")
+            EXPECT_FALSE(answered) << c.call << ": a text that does not fit is no answer";
+    }
 }

@@ -12,7 +12,7 @@ public:
     ~TestPluginHandler() override {
         KC_Open_Segment("/plugin_log");
         char value[64] = {};
-        int freed = KC_Show_One_User_Option("freed", value) ? std::stoi(value) : 0;
+        int freed = KC_Show_One_User_Option("freed", value, sizeof value) ? std::stoi(value) : 0;
         KC_Set_User_Options(("freed = " + std::to_string(freed + 1)).c_str());
         KC_Close_Segment();
     }

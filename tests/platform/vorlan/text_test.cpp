@@ -52,9 +52,9 @@ TEST_F(KitTest, NetTextAttributesInnerWinsAndOptionsAnswerToAUniquePrefix) {
     KC_PShow_Net_Text_Alignment(1, &outer, value, sizeof value);
     EXPECT_STREQ(value, "<v[");
     float rgb[3] = {};
-    ASSERT_TRUE(KC_PShow_Net_Explicit_Color(3, path, "text", "diffuse color", rgb, nullptr, nullptr));
+    ASSERT_TRUE(KC_PShow_Net_Explicit_Color(3, path, "text", "diffuse color", rgb, nullptr, 0, nullptr, 0));
     EXPECT_EQ(rgb[1], 1.0f);
-    EXPECT_FALSE(KC_PShow_Net_Explicit_Color(3, path, "lines", "diffuse color", rgb, nullptr, nullptr));
+    EXPECT_FALSE(KC_PShow_Net_Explicit_Color(3, path, "lines", "diffuse color", rgb, nullptr, 0, nullptr, 0));
 }
 
 TEST_F(KitTest, TextExtentsFollowTheSizeUnits) {

@@ -42,7 +42,7 @@ TEST_F(KitTest, ExplicitColoursAnswerByTypeAndChannel) {
         float rgb[3] = {9, 9, 9};
         char texture[64] = "x";
         char options[64] = "x";
-        KC_PShow_Net_Explicit_Color(2, path, c.type, c.channel, rgb, texture, options);
+        KC_PShow_Net_Explicit_Color(2, path, c.type, c.channel, rgb, texture, sizeof texture, options, sizeof options);
         EXPECT_FLOAT_EQ(rgb[0], c.rgb[0]) << c.type << " " << c.channel;
         EXPECT_FLOAT_EQ(rgb[2], c.rgb[2]) << c.type << " " << c.channel;
         EXPECT_STREQ(texture, c.texture) << c.type << " " << c.channel;
@@ -51,12 +51,12 @@ TEST_F(KitTest, ExplicitColoursAnswerByTypeAndChannel) {
     float rgb[3] = {};
     char texture[64], options[64];
     KC_Open_Geometry(shell);
-    KC_Show_Explicit_Color("faces", "diffuse color", rgb, texture, options);
+    KC_Show_Explicit_Color("faces", "diffuse color", rgb, texture, sizeof texture, options, sizeof options);
     KC_Close_Geometry();
     EXPECT_FLOAT_EQ(rgb[1], 1);
     EXPECT_EQ(KC_Show_Existence_By_Key(shell, "color"), 1);
     KC_Open_Segment_By_Key(inner);
-    KC_PShow_Net_Explicit_Color(0, nullptr, "lines", "diffuse color", rgb, texture, options);
+    KC_PShow_Net_Explicit_Color(0, nullptr, "lines", "diffuse color", rgb, texture, sizeof texture, options, sizeof options);
     KC_Close_Segment();
     EXPECT_FLOAT_EQ(rgb[1], 0.5f);
 }
@@ -76,20 +76,20 @@ TEST_F(KitTest, TexturesAlongThePathNameTheirImages) {
     const KKey path[2] = {child, root};
     char definition[256];
     KKey found = 0;
-    EXPECT_TRUE(KC_PShow_Net_Texture(2, path, "local", definition, &found));
+    EXPECT_TRUE(KC_PShow_Net_Texture(2, path, "local", definition, sizeof definition, &found));
     EXPECT_STREQ(definition, "source = pic, tiling = clamp");
     EXPECT_EQ(found, image);
-    EXPECT_TRUE(KC_PShow_Net_Texture(2, path, "global", definition, &found));
+    EXPECT_TRUE(KC_PShow_Net_Texture(2, path, "global", definition, sizeof definition, &found));
     EXPECT_EQ(found, png);
-    EXPECT_FALSE(KC_PShow_Net_Texture(1, path, "local", definition, &found)) << "not above the child";
+    EXPECT_FALSE(KC_PShow_Net_Texture(1, path, "local", definition, sizeof definition, &found)) << "not above the child";
     EXPECT_STREQ(definition, "");
     EXPECT_EQ(found, -1);
 
     char name[64], format[64];
     int size = 0;
-    KC_Show_Image_Name(png, name);
+    KC_Show_Image_Name(png, name, sizeof name);
     EXPECT_STREQ(name, "packed");
-    KC_Show_Compressed_Image_Size(png, format, &size);
+    KC_Show_Compressed_Image_Size(png, format, sizeof format, &size);
     EXPECT_EQ(size, 3);
     unsigned char bytes[3] = {};
     KC_Show_Compressed_Image(png, 3, bytes);
@@ -98,9 +98,9 @@ TEST_F(KitTest, TexturesAlongThePathNameTheirImages) {
     EXPECT_EQ(TakeErrors().size(), 1u) << "a buffer too small is refused";
 
     KC_Begin_Texture_Search();
-    EXPECT_TRUE(KC_Find_Texture(name));
+    EXPECT_TRUE(KC_Find_Texture(name, sizeof name));
     EXPECT_STREQ(name, "global");
-    EXPECT_FALSE(KC_Find_Texture(name));
+    EXPECT_FALSE(KC_Find_Texture(name, sizeof name));
     KC_End_Texture_Search();
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 std::string OneOption(const char* name, bool* found = nullptr) {
     char value[4096] = "garbage";
-    bool present = KC_Show_One_User_Option(name, value);
+    bool present = KC_Show_One_User_Option(name, value, sizeof value);
     if (found) *found = present;
     return value;
 }
@@ -16,7 +16,7 @@ std::string AllOptions() {
     int length = -1;
     KC_Show_User_Options_Length(&length);
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    KC_Show_User_Options(text.data());
+    KC_Show_User_Options(text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -131,12 +131,12 @@ TEST_F(KitTest, AttributesMergeAndShow) {
     KC_Set_Visibility("lines = on, off");
     KC_Set_Rendering_Options("attribute lock = visibility");
     char text[256];
-    KC_Show_Visibility(text);
+    KC_Show_Visibility(text, sizeof text);
     EXPECT_STREQ(text, "off,lines=on");
-    KC_Show_Rendering_Options(text);
+    KC_Show_Rendering_Options(text, sizeof text);
     EXPECT_STREQ(text, "attribute lock=visibility");
     KC_Set_Handedness("Left");
-    KC_Show_Handedness(text);
+    KC_Show_Handedness(text, sizeof text);
     EXPECT_STREQ(text, "left");
 
     float m[16];

@@ -44,7 +44,7 @@ TEST_F(ViewKit, MarkupLayersByNameWithTheirOwnSegments) {
     EXPECT_EQ(markup.GetCurrentLayer(), -1);
     EXPECT_EQ(markup.FindLayer("cad_default"), b);
     char type[64] = {};
-    KC_Show_Key_Type(a, type);
+    KC_Show_Key_Type(a, type, sizeof type);
     EXPECT_STREQ(type, "invalid") << "its segment went with it";
 }
 
@@ -63,7 +63,7 @@ TEST_F(ViewKit, ConditionalStylesAndCuttingPlanesAreItemsThatTheDumpShows) {
               "  segment \"cut\"\n"
               "    cutting plane 0.0000 0.0000 1.0000 -2.5000\n");
     char path[4096] = {}, condition[4096] = {};
-    ASSERT_TRUE(KC_Show_Conditional_Style(item, path, condition));
+    ASSERT_TRUE(KC_Show_Conditional_Style(item, path, sizeof path, condition, sizeof condition));
     EXPECT_STREQ(path, "/?Style Library/reset_style/hide_all");
     EXPECT_STREQ(condition, "`View 1`");
     float d = 0;
@@ -74,7 +74,7 @@ TEST_F(ViewKit, ConditionalStylesAndCuttingPlanesAreItemsThatTheDumpShows) {
     KC_Begin_Contents_Search(".", "style");
     char kind[64];
     KKey found = -1;
-    EXPECT_TRUE(KC_Find_Contents(kind, &found));
+    EXPECT_TRUE(KC_Find_Contents(kind, sizeof kind, &found));
     EXPECT_EQ(found, item);
     KC_End_Contents_Search();
     KC_Close_Segment();

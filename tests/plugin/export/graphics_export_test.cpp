@@ -194,7 +194,7 @@ TEST_F(GraphicsExport, PicturesAreHandedOverByTheirFormat) {
   EXPECT_EQ(Counts().m_pictureCount, 4u);
   // The kit's own image keeps its row order.
   unsigned char kept[16] = {};
-  KC_Show_Image(withAlpha, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kept);
+  KC_Show_Image(withAlpha, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, kept, sizeof kept);
   EXPECT_EQ(std::memcmp(kept, rgba, sizeof rgba), 0);
 }
 

@@ -206,9 +206,9 @@ TEST_F(Walk, KeyPathListsInnermostFirstGrowsAndAnswersNetVisibility) {
   EXPECT_EQ(path.Keys()[0], child);
   EXPECT_EQ(path.Keys()[1], parent);
   char answer[8];
-  KC_PShow_One_Net_Visibility(2, path.Keys(), "faces", answer);
+  KC_PShow_One_Net_Visibility(2, path.Keys(), "faces", answer, sizeof answer);
   EXPECT_STREQ(answer, "on") << "a local on below restores";
-  KC_PShow_One_Net_Visibility(2, path.Keys(), "lines", answer);
+  KC_PShow_One_Net_Visibility(2, path.Keys(), "lines", answer, sizeof answer);
   EXPECT_STREQ(answer, "off") << "off on a parent reaches the child";
   EXPECT_TRUE(path.GetNetColorMap().empty());
 
@@ -251,7 +251,7 @@ void OccurrencePaths(KKey key, const std::string& prefix, std::set<std::string>&
   KC_Begin_Contents_Search(".", "segments, includes");
   char type[32];
   KKey item;
-  while (KC_Find_Contents(type, &item)) found.emplace_back(type, item);
+  while (KC_Find_Contents(type, sizeof type, &item)) found.emplace_back(type, item);
   KC_End_Contents_Search();
   KC_Close_Segment();
   const std::string name = UserName(key);
@@ -263,14 +263,14 @@ void OccurrencePaths(KKey key, const std::string& prefix, std::set<std::string>&
       OccurrencePaths(item, here, out, depth + 1);
     } else {
       char target[512];
-      KC_Show_Include_Segment(item, target);
+      KC_Show_Include_Segment(item, target, sizeof target);
       // An include stands for its target's contents at this place.
       const KKey targetKey = KC_Find_Segment(target);
       KC_Open_Segment_By_Key(targetKey);
       std::vector<KKey> inner;
       KKey sub = -1;
       KC_Begin_Contents_Search(".", "segments");
-      while (KC_Find_Contents(type, &sub)) inner.push_back(sub);
+      while (KC_Find_Contents(type, sizeof type, &sub)) inner.push_back(sub);
       KC_End_Contents_Search();
       KC_Close_Segment();
       for (KKey k : inner) OccurrencePaths(k, here, out, depth + 1);

@@ -147,7 +147,7 @@ inline std::string LayerOption(KMarkupManager& markup, const std::string& layer,
   if (key < 0) return "(no layer)";
   KC_Open_Segment_By_Key(key);
   char value[4096] = {};
-  const bool found = KC_Show_One_User_Option(name, value);
+  const bool found = KC_Show_One_User_Option(name, value, sizeof value);
   KC_Close_Segment();
   return found ? value : "(none)";
 }

@@ -136,7 +136,7 @@ class AttributesTest : public ImportFixture {
     int length = 0;
     KC_Show_User_Options_Length(&length);
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    KC_Show_User_Options(text.data());
+    KC_Show_User_Options(text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(length));
     KC_Close_Segment();
     KC_Delete_By_Key(key);

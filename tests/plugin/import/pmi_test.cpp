@@ -33,7 +33,7 @@ size_t Count(const std::string& text, const std::string& what) {
 std::string Option(KKey key, const char* name) {
   char value[256] = {};
   KC_Open_Segment_By_Key(key);
-  const bool found = KC_Show_One_User_Option(name, value);
+  const bool found = KC_Show_One_User_Option(name, value, sizeof value);
   KC_Close_Segment();
   return found ? value : "(none)";
 }
