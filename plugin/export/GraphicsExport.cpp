@@ -11,6 +11,7 @@
 #include "ExportContext.h"
 #include "KFolvoQuarixImporter.h"
 #include "QuarixBinding.h"
+#include "ThreadLocaleSwitch.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
 #include "vorlan_materials.h"
@@ -324,6 +325,8 @@ void ExportContext::ReadTextureMapping(bool& objectTexture, float textureTransfo
   const char* at = std::strstr(buffer.c_str(), "transform=");
   if (at == nullptr) return;
   float m[16];
+  // The kit writes its numbers with "." whatever the user's locale.
+  const ThreadLocaleSwitch c(ThreadLocaleSwitch::FormattingLocale());
   if (std::sscanf(at, "transform=((%f %f %f %f)(%f %f %f %f)(%f %f %f %f)(%f %f %f %f))", &m[0], &m[1], &m[2], &m[3],
                   &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]) != 16)
     return;

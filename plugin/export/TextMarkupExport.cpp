@@ -13,6 +13,7 @@
 #include "FormattedText.h"
 #include "PmiMarkupExport.h"
 #include "QuarixBinding.h"
+#include "ThreadLocaleSwitch.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
@@ -28,6 +29,13 @@ enum class Block { None, FaceView, FrameDraw };
 bool EndsWith(const std::string& text, const char* tail) {
   const std::size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// A number of the kit's option and font texts, which write "." whatever the user's locale; 0 when
+// the text holds none.
+double ReadKitNumber(const char* text) {
+  const ThreadLocaleSwitch c(ThreadLocaleSwitch::FormattingLocale());
+  return std::atof(text);
 }
 
 void Identity(float* m) {
@@ -174,7 +182,7 @@ void MeasureText(const std::string& measuringSegment, const std::string& font, b
 double PointsToSru(const std::string& measuringSegment, const std::string& font) {
   char answer[kFontInfoRoom] = {};
   KC_Show_Font_Info(measuringSegment.c_str(), font.c_str(), "points to sru", answer, sizeof answer);
-  const double v = std::atof(answer);
+  const double v = ReadKitNumber(answer);
   return v == 0.0 ? 0.0008 : v;
 }
 
@@ -344,7 +352,7 @@ bool EncodeTextTessellation(ExportContext& context, MarkupStream& stream, const 
   // A width scale that the kit leaves empty, or that reads as no number, keeps the width.
   std::string widthScale;
   NetFontOption(depth, keys, "width scale", widthScale);
-  const double s = UsableWidthScale(std::atof(widthScale.c_str()));
+  const double s = UsableWidthScale(ReadKitNumber(widthScale.c_str()));
   KC_Compute_Scale_Matrix(s, 1, 1, S);
   PathRotation(depth, keys, R);
 

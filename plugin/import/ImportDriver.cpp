@@ -14,6 +14,7 @@
 #include "ModelTreeWalk.h"
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
+#include "ThreadLocaleSwitch.h"
 #include "VListFunctions.h"
 #include "vorlan.h"
 
@@ -267,7 +268,13 @@ void KFolvoQuarixImporter::ReadBackExtractedTranslation() {
       if (close != nullptr && static_cast<size_t>(close - start + 1) <= kReadBackText) {
         const std::string text(start, static_cast<size_t>(close - start + 1));
         double t[3];
-        if (std::sscanf(text.c_str(), "extracted translation = (%lf, %lf, %lf)", &t[0], &t[1], &t[2]) == 3) {
+        int read = 0;
+        {
+          // Written by FormattedText with "." whatever the user's locale; read back the same way.
+          const ThreadLocaleSwitch c(ThreadLocaleSwitch::FormattingLocale());
+          read = std::sscanf(text.c_str(), "extracted translation = (%lf, %lf, %lf)", &t[0], &t[1], &t[2]);
+        }
+        if (read == 3) {
           double* e = m_extractedTranslation;
           if (e[0] == 0.0 && e[1] == 0.0 && e[2] == 0.0) {
             e[0] = t[0], e[1] = t[1], e[2] = t[2];

@@ -306,6 +306,16 @@ void Database::Record(std::string function, KKey key, std::string text) {
     m_calls.push_back({std::move(function), std::move(segment), std::move(text)});
 }
 
+ClassicNumbers::ClassicNumbers() {
+    // Made once and kept: other threads may be formatting at exit.
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (classic != nullptr) m_previous = uselocale(classic);
+}
+
+ClassicNumbers::~ClassicNumbers() {
+    if (m_previous != nullptr) uselocale(m_previous);
+}
+
 bool CopyOut(const std::string& text, char* buffer, long long room) {
     if (!buffer || room <= 0) return false;
     if (text.size() >= static_cast<unsigned long long>(room)) {

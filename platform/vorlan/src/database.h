@@ -7,6 +7,8 @@
 #include "vorlan_pmi.h"
 #include "vorlan_testing.h"
 
+#include <locale.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -171,6 +173,19 @@ int TextExistence(KKey key, const char* filter);
 void ResetFonts();
 // Dump lines of a segment's PMI content (pmi.cpp).
 void DumpPmi(const Segment& s, std::string& out, int depth);
+
+// The kit reads and writes the numbers of its texts with "." whatever its caller's locale: the
+// calling thread formats and parses in "C" while this object lives.
+class ClassicNumbers {
+public:
+    ClassicNumbers();
+    ~ClassicNumbers();
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    locale_t m_previous = nullptr;
+};
 
 // Copies text and a terminating zero into a caller's buffer of `room` bytes (nothing for a null
 // buffer or no room). A text that does not fit is not written: the buffer gets an empty text and

@@ -20,6 +20,7 @@ inline void ImageLine(std::string& out, int depth, const std::string& text) {
 
 inline std::string ImageNumber(double value) {
     char text[48];
+    const ClassicNumbers classic;
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }

@@ -35,6 +35,7 @@ std::string Quoted(const std::string& text) {
 
 std::string Number(double value) {
     char text[48];
+    const vorlan::ClassicNumbers classic;
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }

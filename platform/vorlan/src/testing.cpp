@@ -10,6 +10,7 @@ void ResetDatabase() {
 }
 
 std::string DumpTree(KKey key) {
+    const ClassicNumbers classic;
     Database& db = Database::Get();
     std::string out;
     if (const Item* item = db.FindItem(key)) item->Dump(db, out, 0);
@@ -17,6 +18,7 @@ std::string DumpTree(KKey key) {
 }
 
 void DumpTree(KKey key, std::ostream& out, const DumpOptions& options) {
+    const ClassicNumbers classic;
     Database& db = Database::Get();
     const Item* item = db.FindItem(key);
     if (item == nullptr) return;

@@ -188,6 +188,7 @@ std::vector<KKey> OwnerPath(const Database& db, KKey key) {
 bool ParseSize(const std::string& text, double& number, std::string& unit) {
     const char* begin = text.c_str();
     char* end = nullptr;
+    const ClassicNumbers classic;
     number = std::strtod(begin, &end);
     if (end == begin) return false;
     unit = std::string(Trim(end));
@@ -374,6 +375,7 @@ KC_API bool KC_Compute_Text_Extent_With_Enc(const char* segment, const char* enc
     if (const OptionItem* item = FindByPrefix(font, "size"); item && item->hasValue) ParseSize(item->value, size, unit);
     double scale = 1.0;
     if (const OptionItem* item = FindByPrefix(font, "width scale"); item && item->hasValue) {
+        const ClassicNumbers classic;
         const double read = std::atof(item->value.c_str());
         if (read > 0.0) scale = read;
     }
@@ -436,6 +438,7 @@ KC_API bool KC_Show_Font_Info(const char* segment, const char* font, const char*
     const std::string_view what = Trim(item ? item : "");
     if (EqualNoCase(what, "points to sru")) {
         char number[32];
+        const ClassicNumbers classic;
         std::snprintf(number, sizeof number, "%g", kPointsToSru);
         return CopyRoom(number, data, room);
     }

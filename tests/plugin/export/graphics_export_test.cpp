@@ -1,6 +1,8 @@
 // Graphics of exported entities: styles with colours, transparency and textures, show/hide
 // behaviour, pictures by format, texture definitions by their texts, the once-per-export
 // caches, environment textures and the texture mapping of a segment.
+#include <locale.h>
+
 #include <cstring>
 #include <optional>
 
@@ -357,6 +359,79 @@ TEST_F(GraphicsExport, TextureMappingReadsObjectFlagAndInvertsTheTransform) {
     EXPECT_FLOAT_EQ(transform[0], c.scale) << c.color;
     EXPECT_FLOAT_EQ(transform[5], c.scale) << c.color;
     EXPECT_FLOAT_EQ(transform[10], 1.0f) << c.color;
+  }
+}
+
+// The transform's numbers are the kit's, written with "." whatever the user's locale.
+TEST_F(GraphicsExport, TextureTransformIsReadWhateverTheUserLocale) {
+  KC_Open_Segment("/mapped");
+  KC_Define_Local_Texture("scaled", "source = none, transform=((2.5 0 0 0)(0 0.5 0 0)(0 0 1 0)(0 0 0 1))");
+  KC_Set_Color("faces = (diffuse = scaled)");
+  const locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (comma == nullptr) {
+    KC_Close_Segment();
+    GTEST_SKIP() << "no locale with a decimal comma";
+  }
+  const locale_t previous = uselocale(comma);
+  bool objectTexture = true;
+  float transform[16] = {};
+  {
+    ExportContext context(&handler_);
+    context.ReadTextureMapping(objectTexture, transform);
+  }
+  uselocale(previous);
+  freelocale(comma);
+  KC_Close_Segment();
+  EXPECT_FLOAT_EQ(transform[0], 0.4f) << "2.5 read as 2 would give 0.5, or no transform at all";
+  EXPECT_FLOAT_EQ(transform[5], 2.0f);
+}
+
+}  // namespace
+}  // namespace kqtest
+
+namespace kqtest {
+namespace {
+
+// Names longer than the export's text buffers (512 bytes for texture and image names, 4096 for
+// definitions and formats) are read whole where they fit and as unreadable where they do not:
+// a texture that cannot be read is no texture, an image name that cannot be read is no name.
+TEST_F(GraphicsExport, LongTextureAndImageNamesNeverRunPastTheirBuffers) {
+  for (const std::size_t length : {std::size_t{600}, std::size_t{5000}}) {
+    SCOPED_TRACE(length);
+    vorlan::testing::ResetDatabase();
+    const std::string picture = "picture " + std::string(length, 'p');
+    const std::string texture(length, 't');
+    const KKey root = KC_Open_Segment("/root");
+    KC_Insert_Image(0, 0, 0, ("rgb, name = " + picture).c_str(), 2, 2, kPixels);
+    KC_Define_Local_Texture(texture.c_str(), ("source = " + picture + ", tiling = repeat").c_str());
+    KC_Define_Local_Texture("wood", ("source = " + picture + ", tiling = repeat, modulate").c_str());
+    KC_Open_Segment("long texture name");
+    KC_Set_Color(("faces = (diffuse = " + texture + ")").c_str());
+    InsertTriangle();
+    KC_Close_Segment();
+    KC_Open_Segment("long image name");
+    KC_Set_Color("faces = (diffuse = wood)");
+    InsertTriangle();
+    KC_Close_Segment();
+    KC_Close_Segment();
+
+    const std::vector<void*> children = Children(Build(root));
+    ASSERT_EQ(children.size(), 2u);
+    const std::optional<QMXGraphStyleData> byTexture = StyleOf(children[0]);
+    EXPECT_TRUE(!byTexture.has_value() || byTexture->m_isMaterial == 0) << "a texture name that does not fit is none";
+    const std::optional<QMXGraphStyleData> byImage = StyleOf(children[1]);
+    if (length < 4096 - 64) {
+      // The definition fits; only the image's name does not, so the texture stays.
+      ASSERT_TRUE(byImage.has_value());
+      EXPECT_EQ(byImage->m_isMaterial, 1);
+      EXPECT_EQ(Counts().m_pictureCount, 1u);
+    } else {
+      EXPECT_TRUE(!byImage.has_value() || byImage->m_isMaterial == 0) << "a definition that does not fit is none";
+    }
+    QMXAsmModelFileDelete(model_);
+    model_ = nullptr;
+    QMXStandInReset();
+    ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
   }
 }
 

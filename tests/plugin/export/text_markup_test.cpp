@@ -1,5 +1,7 @@
 // The text encoder and the font family lookup: blocks, lines, alignment, fonts, failures that
 // leave the stream as it was, and annotation segments.
+#include <locale.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -271,6 +273,24 @@ TEST_F(TextEncoder, WidthScaleAndPathShapeTheMatrix) {
     EXPECT_NEAR(matrices[0]->doubles[0], c.x[0], 1e-5);
     EXPECT_NEAR(matrices[0]->doubles[1], c.x[1], 1e-5);
   }
+}
+
+// The width scale and the kit's "points to sru" are numbers with "." whatever the user's
+// locale: a text encoded under a decimal-comma locale gives the same stream to the bit.
+TEST_F(TextEncoder, NumbersOfTheKitAreReadWhateverTheUserLocale) {
+  const char* font = "transforms = off, size = 12 points, width scale = 2.5";
+  MarkupStream plain;
+  ASSERT_TRUE(EncodeFresh(font, "ab", plain));
+  const locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma";
+  const locale_t previous = uselocale(comma);
+  MarkupStream local;
+  const bool encoded = EncodeFresh(font, "ab", local);
+  uselocale(previous);
+  freelocale(comma);
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(local.codes, plain.codes);
+  EXPECT_EQ(local.doubles, plain.doubles);
 }
 
 TEST_F(TextEncoder, TextsAreMeasuredWithoutAView) {

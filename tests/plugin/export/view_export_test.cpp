@@ -225,3 +225,41 @@ TEST_F(ViewExport, ViewsAreNamedAfterTheirNameUserData) {
 
 }  // namespace
 }  // namespace kqtest
+
+namespace kqtest {
+namespace {
+
+// A view deep in a tree, with a long name, has a path far beyond any fixed buffer (a tree that
+// the export itself wrote can be 130 levels deep): the view is still read by its whole name.
+TEST_F(ViewExport, ADeepViewWithALongNameIsReadByItsWholePath) {
+  for (const std::size_t length : {std::size_t{600}, std::size_t{5000}}) {
+    SCOPED_TRACE(length);
+    vorlan::testing::ResetDatabase();
+    const KKey root = KC_Open_Segment("/root");
+    for (int level = 0; level < 130; ++level) KC_Open_Segment(("level " + std::to_string(level)).c_str());
+    const std::string name = "Annotation view - " + std::string(length, 'v');
+    AddView(name.c_str(), 4);
+    for (int level = 0; level < 131; ++level) KC_Close_Segment();
+    KOutputHandlerOptions options;
+    {
+      ExportContext context(&handler_);
+      model_ = static_cast<QMXAsmModelFile*>(context.BuildModel(root, &options));
+    }
+    void* occurrence = TopOccurrences(model_).at(0);
+    for (int level = 0; level < 130; ++level) {
+      const std::vector<void*> children = Children(occurrence);
+      ASSERT_EQ(children.size(), 1u) << level;
+      occurrence = children[0];
+    }
+    Occurrence deepest(occurrence);
+    ASSERT_EQ(deepest.record.m_viewCount, 1u);
+    const ViewRead view = ReadView(deepest.record.m_views[0]);
+    EXPECT_EQ(view.annotation, 1);
+    EXPECT_EQ(view.name, name);
+    QMXAsmModelFileDelete(model_);
+    model_ = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace kqtest

@@ -1,5 +1,7 @@
 // The import driver: ownership of model files, the target segment's options, the prototype
 // library, the root segment and the re-centring of large coordinates.
+#include <locale.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -311,6 +313,23 @@ TEST_F(Recentre, TranslationReadBackFromAnEarlierImport) {
   EXPECT_NE(Tree(item).find("\"extracted translation\" = \"(5000000.000000, 0.000000, 0.000000)\""), std::string::npos)
       << Tree(item);
   EXPECT_EQ(importer.m_extractedTranslation[0], 5e6);
+}
+
+// The read-back takes the translation as it was written, with ".", whatever the user's locale.
+TEST_F(Recentre, TranslationReadBackIgnoresTheUserLocale) {
+  KC_Open_Segment("/previous/a");
+  KC_Set_User_Options("extracted translation = (2.500000, -0.250000, 0.000000)");
+  KC_Close_Segment();
+  KFolvoQuarixImporter importer(nullptr);
+  importer.m_previousImportKey = KC_Create_Segment("/previous");
+  const locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma";
+  const locale_t previous = uselocale(comma);
+  importer.ReadBackExtractedTranslation();
+  uselocale(previous);
+  freelocale(comma);
+  EXPECT_EQ(importer.m_extractedTranslation[0], 2.5);
+  EXPECT_EQ(importer.m_extractedTranslation[1], -0.25);
 }
 
 TEST_F(Driver, StartUpFailureTouchesNothing) {
