@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -86,8 +88,17 @@ public:
     {
         if (n == 0)
             return;
+        // The elements may live in this array's own storage, which growth replaces: then they
+        // are taken apart first, as Append takes its element.
+        std::unique_ptr<unsigned char[]> copy;
+        if (m_allocated < m_count + n && IsInStorage(elements)) {
+            copy = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(T));
+            std::memcpy(copy.get(), static_cast<const void*>(elements), n * sizeof(T));
+            elements = reinterpret_cast<const T*>(copy.get());
+        }
         Reserve(m_count + n);
-        CopyElements(m_elements + m_count, elements, n);
+        // A range of the storage's unused tail may overlap the target.
+        std::memmove(static_cast<void*>(m_elements + m_count), static_cast<const void*>(elements), n * sizeof(T));
         m_count += n;
     }
 
@@ -124,6 +135,12 @@ private:
             return static_cast<T*>(storage);
         }
         return new T[n];
+    }
+
+    bool IsInStorage(const T* p) const
+    {
+        const std::less_equal<const T*> notAfter;
+        return m_elements != nullptr && notAfter(m_elements, p) && !notAfter(m_elements + m_allocated, p);
     }
 
     // Growth by a quarter plus 4 keeps appends amortised constant with little slack.

@@ -61,6 +61,38 @@ TEST(VArrayTest, ElementsSurviveGrowthAndAtAddressesElements)
     EXPECT_EQ(a.At(-1), nullptr);
 }
 
+// A range of the array's own storage appended while the array grows is read before the old
+// storage goes, for plain elements (grown by realloc) and for constructed ones (new[]).
+template <class T, class Make, class Value>
+void AppendOwnRange(Make make, Value value)
+{
+    VArray<T> a;
+    for (int i = 0; i < 8; ++i)
+        a.Append(make(i));
+    a.SetAllocated(a.m_count);
+    a.AppendArray(a.m_elements + 2, 6);
+    ASSERT_EQ(a.m_count, 14u);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(value(a.m_elements[i]), i < 8 ? i : i - 6) << i;
+    // Without growth the range is copied as it stands.
+    a.SetAllocated(40);
+    a.AppendArray(a.m_elements, 14);
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(value(a.m_elements[i]), value(a.m_elements[i % 14])) << i;
+}
+
+struct Boxed {
+    Boxed() = default;
+    explicit Boxed(int v) : value(v) {}
+    int value = -1;
+};
+
+TEST(VArrayTest, AppendArrayFromItsOwnStorage)
+{
+    AppendOwnRange<long long>([](int i) { return static_cast<long long>(i); }, [](long long v) { return v; });
+    AppendOwnRange<Boxed>([](int i) { return Boxed(i); }, [](const Boxed& b) { return b.value; });
+}
+
 TEST(VArrayTest, SetAllocatedKeepsPrefixAndZeroReleases)
 {
     VArray<int> a;
