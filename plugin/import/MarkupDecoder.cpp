@@ -176,7 +176,8 @@ bool Decoder::Decode(const QMXTessBaseData& base, const QMXTessMarkupData& marku
           }
           if (p + kAnchorDoubles > doubleCount) return false;
           flag = true;
-          if (TypeField(w) == kFaceView && m_options != nullptr) m_options->SetDisplayParallelToScreen(true);
+          // Both kinds of block draw their texts on the screen's plane.
+          if (m_options != nullptr) m_options->SetDisplayParallelToScreen(true);
           Matrix anchor;
           SetIdentity(anchor);
           anchor[12] = static_cast<float>(at[0]);

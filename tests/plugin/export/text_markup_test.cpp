@@ -455,5 +455,30 @@ TEST_F(TextEncoder, FreeTextAndAnnotationSurviveExportAndImport) {
     EXPECT_NE(tree.find(text), std::string::npos) << text << "\n" << tree;
 }
 
+// A screen-space note (a text in points, drawn without transforms) goes out in a frame-draw
+// block; imported, it is drawn parallel to the screen, and so goes out in a frame-draw block again.
+TEST_F(TextEncoder, AScreenSpaceNoteKeepsItsFrameDrawBlockThroughRoundTrips) {
+  const KKey model = KC_Open_Segment("/model");
+  KC_Open_Segment("part");
+  KC_Set_Text_Font("name = Arial, size = 12 points, transforms = off");
+  KC_Insert_Text(1, 2, 3, "screen");
+  KC_Close_Segment();
+  KC_Close_Segment();
+  KKey from = model;
+  for (const char* round : {"first", "second"}) {
+    SCOPED_TRACE(round);
+    const std::string path = TempFile(std::string(round) + ".prc");
+    ASSERT_EQ(Export(path, from, nullptr), KFileIOResult::Success);
+    const KKey into = KC_Open_Segment((std::string("/") + round).c_str());
+    KC_Close_Segment();
+    KInputHandler& in = handler_;
+    ASSERT_EQ(in.FileInputByKey(path.c_str(), into, nullptr), KFileIOResult::Success);
+    const std::string tree = vorlan::testing::DumpTree(into);
+    EXPECT_NE(tree.find("pmi parallel to screen on"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("pmi parallel to screen off"), std::string::npos) << tree;
+    from = into;
+  }
+}
+
 }  // namespace
 }  // namespace kqtest

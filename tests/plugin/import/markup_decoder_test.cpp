@@ -268,6 +268,18 @@ TEST_F(MarkupDecoderTest, HostileStreamsStopCleanly) {
   }
 }
 
+// A frame-draw block is drawn parallel to the screen as a face-view block is, even alone.
+TEST_F(MarkupDecoderTest, AFrameDrawBlockAloneIsDrawnParallelToTheScreen) {
+  MarkupStream s;
+  BeginFrameDrawBlock(1, 2, 3, s.codes, s.doubles);
+  AppendText(s, "note", 1, 1);
+  ASSERT_TRUE(EndFrameDrawBlock(0, 0, s.codes, s.doubles));
+  Decoded d;
+  ASSERT_TRUE(Decode(s.codes, s.doubles, s.texts, d));
+  EXPECT_TRUE(d.options.GetDisplayParallelToScreen());
+  ASSERT_EQ(d.attributes.size(), 1u);
+}
+
 // Every cut of a writer's stream, in the words and in the doubles, decodes or fails; none reads
 // past what is left.
 TEST_F(MarkupDecoderTest, TruncatedStreamsNeverReadPastTheirLists) {
