@@ -321,12 +321,15 @@ void KFolvoQuarixImporter::ImportDrawingFilledArea(const QMXEntity* area) {
   if (!record.m_valid || Field<std::int32_t>(record.m_record, 4) != 2) return;
   Query::GraphHatchingPattern pattern(Field<std::uint32_t>(record.m_record, 8));
   if (!pattern.m_valid) return;
-  UniqueSegment segment("filled_area");
   LoopList loops;
   const auto loopCount = Field<std::uint32_t>(record.m_record, 16);
   const auto* loopCurves = Field<QMXEntity* const*>(record.m_record, 24);
   if (loopCurves != nullptr)
     for (std::uint32_t i = 0; i < loopCount; ++i) AppendCurveLoops(loopCurves[i], nullptr, loops);
+  // Loops that give no point bound nothing: such an area draws nothing, and the kit would
+  // refuse a clip region of loops without points.
+  if (loops.m_points.empty()) return;
+  UniqueSegment segment("filled_area");
   KC_Set_Visibility("everything = off, lines = on");
   KC_Set_Heuristics("exclude bounding = on");
   KC_Set_Complex_Clip_Region(static_cast<int>(loops.m_counts.size()), loops.m_counts.data(), loops.m_points.data(),

@@ -255,12 +255,34 @@ TEST_F(DrawingImport, PicturesAndVerticesOfABlockAndFilledAreasThatMakeNothing) 
   QMXDrawingFilledArea* unpatternedEntity = nullptr;
   ASSERT_EQ(QMXDrawingFilledAreaCreate(&solid, &solidEntity), QMX_SUCCESS);
   ASSERT_EQ(QMXDrawingFilledAreaCreate(&unpatterned, &unpatternedEntity), QMX_SUCCESS);
+  // A hatched area whose one loop is no curve: the loop gives no points, so the area bounds
+  // nothing and draws nothing (no clip region of a loop without points).
+  QMXGraphHatchingLineData line{};
+  line.m_size = sizeof line;
+  line.m_origin = samples::DrawingPoint(0, 0);
+  line.m_offset = samples::DrawingPoint(0, 1);
+  QMXGraphHatchingPatternData pattern{};
+  pattern.m_size = sizeof pattern;
+  pattern.m_lineCount = 1;
+  pattern.m_lines = &line;
+  uint32_t patternIndex = 0;
+  ASSERT_EQ(QMXGlobalInsertGraphHatchingPattern(&pattern, &patternIndex), QMX_SUCCESS);
+  QMXEntity* notACurve[1] = {static_cast<QMXEntity*>(pictureEntity)};
+  QMXDrawingFilledAreaData pointless{};
+  pointless.m_size = sizeof pointless;
+  pointless.m_fillKind = QMX_FILL_HATCHING;
+  pointless.m_hatchingPattern = patternIndex;
+  pointless.m_loopCount = 1;
+  pointless.m_loops = notACurve;
+  QMXDrawingFilledArea* pointlessEntity = nullptr;
+  ASSERT_EQ(QMXDrawingFilledAreaCreate(&pointless, &pointlessEntity), QMX_SUCCESS);
 
   QMXDrawingBlockBasicData data{};
   data.m_size = sizeof data;
   data.m_entities = Array<QMXEntity>({nullptr, static_cast<QMXEntity*>(pictureEntity), static_cast<QMXEntity*>(verticesEntity),
-                                      static_cast<QMXEntity*>(solidEntity), static_cast<QMXEntity*>(unpatternedEntity)});
-  data.m_entityCount = 5;
+                                      static_cast<QMXEntity*>(solidEntity), static_cast<QMXEntity*>(unpatternedEntity),
+                                      static_cast<QMXEntity*>(pointlessEntity)});
+  data.m_entityCount = 6;
   QMXDrawingBlockBasic* block = nullptr;
   ASSERT_EQ(QMXDrawingBlockBasicCreate(&data, &block), QMX_SUCCESS);
   ASSERT_EQ(Import({Model({Sheet({.blocks = {static_cast<QMXEntity*>(block)}})})}), KFileIOResult::Success);
