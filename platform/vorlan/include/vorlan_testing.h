@@ -34,9 +34,24 @@ struct DumpOptions {
 KC_TESTING_API void DumpTree(KKey key, std::ostream& out, const DumpOptions& options = {});
 KC_TESTING_API std::vector<CallRecord> CallLog();
 KC_TESTING_API void ClearCallLog();
-// Misuse of the interface (unknown keys, unbalanced closes ...), one text per fault.
+// Misuse of the interface (unknown keys, unbalanced closes ...), one text per fault. Each is
+// also printed on standard error as it happens, as the kit's default error handler does;
+// PrintErrors(false) keeps them to this list (a test that expects misuse), and answers the
+// previous setting. A database reset leaves the setting as it is.
 KC_TESTING_API std::vector<std::string> Errors();
 KC_TESTING_API void ClearErrors();
+KC_TESTING_API bool PrintErrors(bool on);
+// Keeps misuse off standard error while it lives (tests read it through Errors()).
+class QuietErrors {
+public:
+    QuietErrors() : m_previous(PrintErrors(false)) {}
+    ~QuietErrors() { PrintErrors(m_previous); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    bool m_previous;
+};
 // Depth of the open-segment stack and of the search stack.
 KC_TESTING_API int OpenDepth();
 KC_TESTING_API int SearchDepth();

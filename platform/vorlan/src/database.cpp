@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -133,6 +134,22 @@ bool TypeWordMatches(std::string_view word, std::string_view type) {
 Database& Database::Get() {
     static Database* db = new Database;  // never destroyed: plug-ins may call in at exit
     return *db;
+}
+
+namespace {
+// Printing is the host's setting: a database reset leaves it as it is.
+bool PrintingErrors = true;
+}  // namespace
+
+void Database::Error(std::string text) {
+    if (PrintingErrors && m_quiet == 0) std::fprintf(stderr, "kit error: %s\n", text.c_str());
+    m_errors.push_back(std::move(text));
+}
+
+bool SetPrintingErrors(bool on) {
+    const bool previous = PrintingErrors;
+    PrintingErrors = on;
+    return previous;
 }
 
 void Database::Reset() {

@@ -116,7 +116,24 @@ public:
     // deep tree does not build paths its caller has no room for.
     std::string PathName(KKey key, size_t limit = SIZE_MAX) const;
 
-    void Error(std::string text) { m_errors.push_back(std::move(text)); }
+    // Records a misuse and, as the kit's default error handler does, prints it on standard
+    // error (unless a host or test switched printing off, or a quiet lookup is running).
+    void Error(std::string text);
+    // Runs a lookup that may find nothing: what it records is dropped and nothing is printed.
+    template <class Lookup>
+    auto Quietly(Lookup lookup) {
+        const size_t count = m_errors.size();
+        ++m_quiet;
+        struct Restore {
+            Database& db;
+            size_t count;
+            ~Restore() {
+                --db.m_quiet;
+                if (count < db.m_errors.size()) db.m_errors.resize(count);
+            }
+        } restore{*this, count};
+        return lookup();
+    }
     void Record(std::string function, KKey key, std::string text);
 
     std::vector<KKey> openStack;
@@ -149,10 +166,6 @@ public:
     const std::vector<std::string>& Errors() const { return m_errors; }
     void ClearCalls() { m_calls.clear(); }
     void ClearErrors() { m_errors.clear(); }
-    // Drops the errors recorded after the first count (a lookup that may find nothing).
-    void KeepErrors(size_t count) {
-        if (count < m_errors.size()) m_errors.resize(count);
-    }
 
 private:
     std::map<KKey, std::unique_ptr<Item>> m_items;
@@ -160,6 +173,7 @@ private:
     KKey m_nextKey = 1;
     std::vector<testing::CallRecord> m_calls;
     std::vector<std::string> m_errors;
+    int m_quiet = 0;
 };
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).
@@ -173,6 +187,9 @@ int TextExistence(KKey key, const char* filter);
 void ResetFonts();
 // Dump lines of a segment's PMI content (pmi.cpp).
 void DumpPmi(const Segment& s, std::string& out, int depth);
+
+// Whether Database::Error prints; answers the previous setting (testing.cpp).
+bool SetPrintingErrors(bool on);
 
 // The kit reads and writes the numbers of its texts with "." whatever its caller's locale: the
 // calling thread formats and parses in "C" while this object lives.

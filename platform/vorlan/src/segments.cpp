@@ -49,9 +49,8 @@ KC_API KKey KC_Create_Segment(const char* segment) {
 
 KC_API KKey KC_Find_Segment(const char* segment) {
     Database& db = Database::Get();
-    const size_t errors = db.Errors().size();
-    Segment* s = db.Resolve(Safe(segment), false, "KC_Find_Segment");
-    db.KeepErrors(errors);  // not finding one is an answer, not a misuse
+    // Not finding one is an answer, not a misuse.
+    Segment* s = db.Quietly([&] { return db.Resolve(Safe(segment), false, "KC_Find_Segment"); });
     return s ? s->key : -1;
 }
 

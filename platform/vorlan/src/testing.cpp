@@ -37,6 +37,7 @@ std::vector<CallRecord> CallLog() { return Database::Get().Calls(); }
 void ClearCallLog() { Database::Get().ClearCalls(); }
 std::vector<std::string> Errors() { return Database::Get().Errors(); }
 void ClearErrors() { Database::Get().ClearErrors(); }
+bool PrintErrors(bool on) { return vorlan::SetPrintingErrors(on); }
 int OpenDepth() { return static_cast<int>(Database::Get().openStack.size()); }
 int SearchDepth() { return static_cast<int>(Database::Get().searches.size()); }
 

@@ -25,6 +25,8 @@ protected:
         return errors;
     }
     bool m_expectErrors = false;
+    // Misuse that a test provokes is read through Errors(), not printed.
+    vorlan::testing::QuietErrors m_quiet;
 };
 
 inline std::string SegmentPath(KKey key) {

@@ -208,3 +208,22 @@ TEST_F(KitTest, ShowCallsWriteOnlyWhatFitsTheRoomTheyAreGiven) {
             EXPECT_FALSE(answered) << c.call << ": a text that does not fit is no answer";
     }
 }
+
+// The kit prints each misuse on standard error as it records it, so that a host sees what a
+// plug-in did wrong; a lookup that may find nothing is no misuse and prints nothing.
+TEST_F(KitTest, MisuseIsPrintedUnlessPrintingIsOff) {
+    m_expectErrors = true;
+    const bool before = vorlan::testing::PrintErrors(true);
+    ::testing::internal::CaptureStderr();
+    KC_Close_Segment();
+    EXPECT_EQ(KC_Find_Segment("/nowhere"), -1);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    vorlan::testing::PrintErrors(false);
+    ::testing::internal::CaptureStderr();
+    KC_Close_Segment();
+    const std::string quiet = ::testing::internal::GetCapturedStderr();
+    vorlan::testing::PrintErrors(before);
+    EXPECT_EQ(printed, "kit error: KC_Close_Segment: no segment is open\n");
+    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>(2, "KC_Close_Segment: no segment is open"));
+}
