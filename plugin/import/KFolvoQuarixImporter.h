@@ -144,6 +144,13 @@ class KFolvoQuarixImporter {
   // Every picture as an image and every texture definition as a local texture of the open
   // target segment.
   void DefineTextures();
+  // A picture's area is checked before it is decoded: larger pictures than this are refused, and
+  // one import takes no more pixels than its budget (a small encoded picture can hold half a
+  // gigabyte of pixels); pictures beyond either are skipped with a warning.
+  static constexpr std::uint64_t kLargestPictureArea = 16384ull * 16384ull;
+  static constexpr std::uint64_t kPicturePixelBudget = 1ull << 28;
+  std::uint64_t m_largestPictureArea = kLargestPictureArea;
+  std::uint64_t m_picturePixelBudget = kPicturePixelBudget;
   // Swaps rows top to bottom in place (3 or 4 bytes a pixel).
   static void FlipImageRows(unsigned char* pixels, std::int32_t width, std::int32_t height, bool hasAlpha);
   // Sets the lock unless the rendering options of an owner below the target lock as much.

@@ -45,9 +45,41 @@ struct ImageDeleter {
   void operator()(Image* i) const { DestroyImage(i); }
 };
 
-// Decodes an encoded picture into RGBA bytes in the buffer; false when it does not decode or
-// is too large for a 32-bit byte count.
-bool DecodePicture(const QMXGraphPictureData& picture, VArray<unsigned char>& buffer, int& width, int& height) {
+// ImageMagick started for one step and shut down again, also when the step is left early.
+struct MagickSession {
+  MagickSession() { MagickCoreGenesis(".", MagickFalse); }
+  ~MagickSession() { MagickCoreTerminus(); }
+  MagickSession(const MagickSession&) = delete;
+  MagickSession& operator=(const MagickSession&) = delete;
+};
+
+// What the pictures of one import may still take.
+struct PictureAllowance {
+  std::uint64_t largest;
+  std::uint64_t left;
+  std::uint32_t tooLarge = 0;
+  std::uint32_t overBudget = 0;
+  // Whether a picture of width x height pixels may be defined; counts it against the budget.
+  bool Take(std::uint64_t width, std::uint64_t height) {
+    const std::uint64_t area = width * height;  // each below 2^32: no overflow
+    if (area > largest) {
+      ++tooLarge;
+      return false;
+    }
+    if (area > left) {
+      ++overBudget;
+      return false;
+    }
+    left -= area;
+    return true;
+  }
+};
+
+// Decodes an encoded picture into RGBA bytes in the buffer; false when it does not decode, is
+// too large for a 32-bit byte count or is not allowed. Its size is read from its header first,
+// so that a picture that is not allowed is never decoded.
+bool DecodePicture(const QMXGraphPictureData& picture, VArray<unsigned char>& buffer, int& width, int& height,
+                   PictureAllowance& allowance) {
   if (picture.m_bytes == nullptr || picture.m_byteCount == 0) return false;
   const char* coder = PictureCoder(picture.m_bytes, picture.m_byteCount);
   if (coder == nullptr) return false;
@@ -55,12 +87,22 @@ bool DecodePicture(const QMXGraphPictureData& picture, VArray<unsigned char>& bu
   std::unique_ptr<ImageInfo, ImageInfoDeleter> settings(AcquireImageInfo());
   if (!exception || !settings) return false;
   CopyMagickString(settings->magick, coder, MaxTextExtent);
+  {
+    std::unique_ptr<Image, ImageDeleter> header(
+        PingBlob(settings.get(), picture.m_bytes, picture.m_byteCount, exception.get()));
+    if (!header || header->columns == 0 || header->rows == 0) return false;
+    if (header->columns > UINT32_MAX || header->rows > UINT32_MAX ||
+        !allowance.Take(header->columns, header->rows))
+      return false;
+  }
   std::unique_ptr<Image, ImageDeleter> image(
       BlobToImage(settings.get(), picture.m_bytes, picture.m_byteCount, exception.get()));
   if (!image || image->columns == 0 || image->rows == 0) return false;
   const std::uint64_t columns = image->columns;
   const std::uint64_t rows = image->rows;
   if (columns > INT_MAX || rows > INT_MAX || columns * rows > UINT32_MAX / 4) return false;
+  // The pixels decoded are those the header promised (the budget was taken for them).
+  if (columns * rows > allowance.largest) return false;
   const std::uint64_t needed = columns * rows * 4;
   if (buffer.m_allocated < needed) buffer.SetAllocated(needed + needed / 4 + 4);
   if (ExportImagePixels(image.get(), 0, 0, columns, rows, "RGBA", CharPixel, buffer.m_elements, exception.get()) ==
@@ -134,8 +176,9 @@ void KFolvoQuarixImporter::FlipImageRows(unsigned char* pixels, std::int32_t wid
 }
 
 void KFolvoQuarixImporter::DefineTextures() {
-  MagickCoreGenesis(".", MagickFalse);
+  const MagickSession magick;
   KC_Set_Visibility("image = off");
+  PictureAllowance allowance{m_largestPictureArea, m_picturePixelBudget};
   VArray<unsigned char> pixelBuffer(1);
 
   std::uint32_t pictureCount = 0;
@@ -158,7 +201,7 @@ void KFolvoQuarixImporter::DefineTextures() {
                      (data.m_format == QMX_PICTURE_RGBA_BYTE || data.m_format == QMX_PICTURE_RGB_BYTE);
     if (raw) {
       const bool alpha = data.m_format == QMX_PICTURE_RGBA_BYTE;
-      if (!RawPictureFits(data, alpha ? 4 : 3)) continue;
+      if (!RawPictureFits(data, alpha ? 4 : 3) || !allowance.Take(data.m_width, data.m_height)) continue;
       const int width = static_cast<int>(data.m_width);
       const int height = static_cast<int>(data.m_height);
       // The picture's bytes are the library's: the kit's row order is made in a copy, so that a
@@ -173,10 +216,20 @@ void KFolvoQuarixImporter::DefineTextures() {
     }
     int width = 0;
     int height = 0;
-    if (!DecodePicture(data, pixelBuffer, width, height)) continue;
+    if (!DecodePicture(data, pixelBuffer, width, height, allowance)) continue;
     KC_Insert_Image(0, 0, 0, FormattedText("rgba, name = image %u, local = on", i).Text(), width, height,
                     pixelBuffer.m_elements);
   }
+  if (m_inputHandler != nullptr && allowance.tooLarge > 0)
+    m_inputHandler->ReportInputProgress(
+        FormattedText("Warning: %u pictures of more than %llu pixels each were skipped.", allowance.tooLarge,
+                      static_cast<unsigned long long>(m_largestPictureArea))
+            .Text());
+  if (m_inputHandler != nullptr && allowance.overBudget > 0)
+    m_inputHandler->ReportInputProgress(
+        FormattedText("Warning: %u pictures were skipped: the model's pictures hold more than %llu pixels in all.",
+                      allowance.overBudget, static_cast<unsigned long long>(m_picturePixelBudget))
+            .Text());
 
   for (std::uint32_t j = 0; j < definitionCount; ++j) {
     Query::GraphTextureDefinition definition(j);
@@ -205,6 +258,4 @@ void KFolvoQuarixImporter::DefineTextures() {
     text.AppendFormat(", decal, interpolation filter = on, no decimation filter, no downsampling, parameter offset = 0");
     KC_Define_Local_Texture(FormattedText("texture_%u", j).Text(), text.Text());
   }
-
-  MagickCoreTerminus();
 }

@@ -501,6 +501,53 @@ TEST_F(MaterialsTest, PicturesThatDoNotFitOrDecodeAreSkipped) {
   EXPECT_NE(tree.find("texture \"texture_0\" = \"source = image 0,"), std::string::npos) << tree;
 }
 
+// The PNG with its header saying width x height (IHDR and its checksum rewritten); its data
+// stays that of the small picture, so only a reader of the header sees the size.
+std::vector<uint8_t> ClaimSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+  auto put = [&](size_t at, uint32_t value) {
+    for (int k = 0; k < 4; ++k) png[at + k] = static_cast<uint8_t>(value >> (24 - 8 * k));
+  };
+  put(16, width);
+  put(20, height);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 12; i < 12 + 4 + 13; ++i) {  // chunk type and data
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put(29, ~crc);
+  return png;
+}
+
+// A picture is measured before it is decoded: one larger than the limit is never decoded, and
+// once the import's pictures hold its budget of pixels, later ones are skipped; each kind of
+// skip is reported once as a warning. (The limits are lowered here; their own values are far
+// above real textures, 16384 x 16384 pixels and 2^28 pixels per import.)
+TEST_F(MaterialsTest, PicturesBeyondTheLimitOrTheBudgetAreSkippedBeforeTheyAreDecoded) {
+  EXPECT_EQ(KFolvoQuarixImporter::kLargestPictureArea, 16384u * 16384u);
+  importer_ = std::make_unique<KFolvoQuarixImporter>(&handler_);
+  importer_->m_targetKey = target_;
+  importer_->m_largestPictureArea = 1000;
+  importer_->m_picturePixelBudget = 100;
+  const std::vector<uint8_t> png = Encode("PNG", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 9));
+  ASSERT_GT(png.size(), 33u);
+  Picture(0, 0, 0, ClaimSize(png, 15000, 15000));                  // 0: 225 million pixels
+  Picture(0, 0, 0, ClaimSize(png, 32, 32));                        // 1: 1024 pixels
+  Picture(0, 0, 0, png);                                            // 2: 64 pixels
+  Picture(0, 0, 0, png);                                            // 3: 64 more: beyond 100
+  Picture(QMX_PICTURE_RGB_BYTE, 2, 2, std::vector<uint8_t>(12, 1));   // 4: 4 more fit
+  Picture(QMX_PICTURE_RGB_BYTE, 8, 8, std::vector<uint8_t>(192, 1));  // 5: beyond 100
+  const std::string tree = Textures();
+  EXPECT_EQ(Count(tree, "image 0 0 0 "), 2u) << tree;
+  EXPECT_NE(tree.find("8x8 \"rgba, name = image 2, local = on\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("2x2 \"rgb, name = image 4, local = on\""), std::string::npos) << tree;
+  std::vector<std::string> warnings;
+  for (const KIOEvent& e : InputEvents())
+    if (e.kind == KIOEvent::Kind::Text && e.text.rfind("Warning:", 0) == 0) warnings.push_back(e.text);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Warning: 2 pictures of more than 1000 pixels each were skipped.",
+                          "Warning: 2 pictures were skipped: the model's pictures hold more than 100 pixels in all."}));
+}
+
 TEST_F(MaterialsTest, TextureDefinitionTexts) {
   QMXGraphTextureTransformationData scale{};
   scale.m_size = sizeof scale;
