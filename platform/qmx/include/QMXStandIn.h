@@ -29,8 +29,18 @@ QMX_API uint32_t QMXStandInWriteViolations(void);
 // so that a test can compare reads of the same file by different numbers of workers.
 QMX_API void QMXStandInSetStlWorkers(uint32_t workers);
 
+// Memory running out inside the library: from now on the library makes `after` more records and
+// entities (stored records, filled gets, entities), and the next one fails as an allocation that
+// finds no memory does (std::bad_alloc inside the library). The function that runs then answers
+// QMX_OUT_OF_MEMORY, or its type's failure value, and has taken back what it made; later calls
+// find memory again. 0xFFFFFFFF lifts the control, as QMXStandInReset does.
+// QMXStandInAllocationFailed answers 1 once the armed failure has happened.
+QMX_API void QMXStandInFailAllocation(uint32_t after);
+QMX_API int32_t QMXStandInAllocationFailed(void);
+
 // Back to the state after loading: empty store, no live gets, no injected failures,
-// not initialised, no callbacks, call counts zero, STL workers chosen by file size.
+// not initialised, no callbacks, call counts zero, STL workers chosen by file size, no memory
+// failure armed.
 QMX_API void QMXStandInReset(void);
 
 // Initialisation: whether QMXDllInitialize succeeded, how often it was called (successful or

@@ -18,6 +18,7 @@ enum QMXStatusCode {
   QMX_FILE_ERROR = -9,            // a file cannot be opened, read or written
   QMX_BAD_FILE = -10,             // a file's content is malformed
   QMX_INDEX_OUT_OF_RANGE = -11,   // no entry of a global table at this index
+  QMX_OUT_OF_MEMORY = -12,        // memory ran out; what the call had made is taken back
   QMX_LOAD_CHOOSE_CONFIGURATION = -10001,  // the file holds several configurations: choose one
   QMX_LOAD_WARNING = -10004                // loaded, with a warning; counts as success
 };

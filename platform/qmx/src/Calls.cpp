@@ -1,8 +1,10 @@
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "Entry.h"
 #include "QMXStandIn.h"
+#include "Store.h"
 
 namespace qmx {
 namespace {
@@ -17,9 +19,16 @@ Calls& calls() {
   return instance;
 }
 
+// The public name of a function: its body is compiled as the inner part of the exported name.
+const char* publicName(const char* name) {
+  constexpr char kInner[] = "qmxImpl_";
+  return std::strncmp(name, kInner, sizeof kInner - 1) == 0 ? name + sizeof kInner - 1 : name;
+}
+
 }  // namespace
 
 QMXStatus enter(const char* name, bool needsInitialisation) {
+  name = publicName(name);
   Calls& c = calls();
   ++c.counts[name];
   if (auto it = c.failures.find(name); it != c.failures.end()) return it->second;
@@ -30,6 +39,7 @@ QMXStatus enter(const char* name, bool needsInitialisation) {
 void resetCalls() {
   calls().counts.clear();
   calls().failures.clear();
+  armAllocationFailure(-1);
 }
 
 }  // namespace qmx
@@ -49,3 +59,9 @@ extern "C" uint32_t QMXStandInCallCount(const char* name) {
   const auto it = counts.find(name);
   return it == counts.end() ? 0 : it->second;
 }
+
+extern "C" void QMXStandInFailAllocation(uint32_t after) {
+  qmx::armAllocationFailure(after == 0xFFFFFFFFu ? -1 : static_cast<long long>(after));
+}
+
+extern "C" int32_t QMXStandInAllocationFailed(void) { return qmx::allocationFailureHappened() ? 1 : 0; }

@@ -1,6 +1,32 @@
 #include "Store.h"
 
+#include <atomic>
+#include <new>
+
 namespace qmx {
+
+namespace {
+// Records and entities the library may still make before memory runs out; negative when nothing
+// is armed. The STL readers' workers make none, but the count is shared all the same.
+std::atomic<long long> allocationsLeft{-1};
+std::atomic<bool> allocationFailed{false};
+}  // namespace
+
+void allocationPoint() {
+  if (allocationsLeft.load(std::memory_order_relaxed) < 0) return;
+  if (allocationsLeft.fetch_sub(1, std::memory_order_relaxed) == 0) {
+    allocationsLeft.store(-1, std::memory_order_relaxed);
+    allocationFailed.store(true, std::memory_order_relaxed);
+    throw std::bad_alloc();
+  }
+}
+
+void armAllocationFailure(long long after) {
+  allocationFailed.store(false);
+  allocationsLeft.store(after < 0 ? -1 : after);
+}
+
+bool allocationFailureHappened() { return allocationFailed.load(); }
 
 Store& Store::instance() {
   static Store store;
@@ -8,9 +34,32 @@ Store& Store::instance() {
 }
 
 const void* Store::add(std::unique_ptr<Entity> entity) {
+  allocationPoint();
   const void* handle = entity.get();
   m_entities.emplace(handle, std::move(entity));
+  remember(handle, false);
   return handle;
+}
+
+void Store::takeBack(size_t from) {
+  // Most recent first, so that a record filled twice gives back its own get.
+  for (size_t i = m_made.size(); i > from; --i) {
+    const Made& made = m_made[i - 1];
+    if (made.m_isGet)
+      releaseLiveGet(made.m_handle);
+    else
+      remove(made.m_handle);
+  }
+  m_made.resize(from);
+}
+
+void Store::endCall() {
+  if (--m_callDepth > 0) return;
+  // A call that made millions of entities does not keep its list's memory.
+  if (m_made.capacity() > 4096)
+    std::vector<Made>().swap(m_made);
+  else
+    m_made.clear();
 }
 
 Entity* Store::find(const void* handle) const {
@@ -63,6 +112,21 @@ void Store::addLiveGet(const void* record, std::unique_ptr<LiveGet> get) {
   }
   m_liveGets[record].push_back(std::move(get));
   ++m_liveGetCount;
+  remember(record, true);
+}
+
+void Store::remember(const void* handle, bool isGet) {
+  if (m_callDepth == 0) return;
+  try {
+    m_made.push_back({handle, isGet});
+  } catch (...) {
+    // What cannot be remembered is given back at once.
+    if (isGet)
+      releaseLiveGet(handle);
+    else
+      remove(handle);
+    throw;
+  }
 }
 
 bool Store::releaseLiveGet(const void* record) {
@@ -90,6 +154,7 @@ void Store::clear() {
   m_liveGetCount = 0;
   m_entities.clear();
   m_globals.clear();
+  m_made.clear();
 }
 
 }  // namespace qmx

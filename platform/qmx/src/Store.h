@@ -279,6 +279,17 @@ class Store {
   // Violations found on release since the last clear, plus live gets whose bytes changed.
   size_t writeViolations() const;
 
+  // A library call under way (the exported functions, Guards.cpp): the entities and gets that
+  // it makes are remembered from beginCall on, so that a call that fails for want of memory
+  // takes them back (takeBack) before it answers. Calls nest (a caller's callback may call
+  // again); endCall forgets what the outermost call made.
+  size_t beginCall() {
+    ++m_callDepth;
+    return m_made.size();
+  }
+  void takeBack(size_t from);
+  void endCall();
+
   // Global table of records of type R (styles, pictures, ...), indexed from 0.
   template <class R>
   std::vector<std::unique_ptr<StoredRecord<R>>>& globalTable() {
@@ -304,12 +315,27 @@ class Store {
   bool m_watchWrites = false;  // a test control: not cleared by clear()
   size_t m_writeViolations = 0;
   std::unordered_map<std::type_index, std::unique_ptr<GlobalTableBase>> m_globals;
+  struct Made {
+    const void* m_handle;  // an entity, or the caller's record of a get
+    bool m_isGet;
+  };
+  void remember(const void* handle, bool isGet);
+  std::vector<Made> m_made;
+  int m_callDepth = 0;
 };
+
+// Test control: memory runs out at a record or entity the library makes once the count that
+// QMXStandInFailAllocation armed is used up; throws std::bad_alloc then. A negative count
+// disarms it.
+void allocationPoint();
+void armAllocationFailure(long long after);
+bool allocationFailureHappened();
 
 // Deep copy of a caller's record into stored form.
 // `donor` holds arrays adopted for the record, which the stored record takes over.
 template <class R>
 QMXStatus makeStored(const R& source, std::unique_ptr<StoredRecord<R>>& stored, const Buffers* donor = nullptr) {
+  allocationPoint();
   auto result = std::make_unique<StoredRecord<R>>();
   if (const QMXStatus status = RecordTraits<R>::check(source); status != QMX_SUCCESS) return status;
   result->m_buffers.lendFrom(donor);
@@ -323,6 +349,7 @@ QMXStatus makeStored(const R& source, std::unique_ptr<StoredRecord<R>>& stored, 
 // Fills a caller's record from a stored one and registers the get.
 template <class R>
 QMXStatus fillRecord(const StoredRecord<R>& stored, R* record) {
+  allocationPoint();
   auto get = std::make_unique<LiveGet>();
   R filled{};
   get->m_buffers.lendFrom(&stored.m_buffers);

@@ -480,3 +480,92 @@ TEST_F(QmxLibrary, ProgressWithoutCallbacksIsSilent) {
 }
 
 }  // namespace
+
+// ---- memory running out ---------------------------------------------------------------------
+
+namespace {
+
+// A small binary STL of two facets.
+std::string WriteBinaryStl() {
+  const std::string path = ::testing::TempDir() + "kq_qmx_out_of_memory.stl";
+  std::ofstream out(path, std::ios::binary);
+  const char header[80] = "binary";
+  out.write(header, sizeof header);
+  const uint32_t count = 2;
+  out.write(reinterpret_cast<const char*>(&count), sizeof count);
+  const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0}};
+  for (const auto& facet : facets) {
+    out.write(reinterpret_cast<const char*>(facet), sizeof facet);
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), sizeof attribute);
+  }
+  return path;
+}
+
+}  // namespace
+
+// Memory that runs out anywhere in a load never lets an exception out of the library: the load
+// answers QMX_OUT_OF_MEMORY and leaves no entity and no get behind, whether it is called by its
+// exported name or through the resolver, for STL (ASCII and binary) and the library's container.
+TEST(QmxOutOfMemory, ALoadThatRunsOutOfMemoryAnswersSoAndLeavesNothing) {
+  const std::string binary = WriteBinaryStl();
+  const std::string inputs[] = {std::string(KQ_SAMPLES_DIR) + "/bracket.stl", binary,
+                                std::string(KQ_SAMPLES_DIR) + "/annotated.prc",
+                                std::string(KQ_SAMPLES_DIR) + "/drawing.prc"};
+  const auto resolved =
+      reinterpret_cast<decltype(&QMXAsmModelFileLoadFromFile)>(QMXGetProcAddress("QMXAsmModelFileLoadFromFile", 1));
+  ASSERT_NE(resolved, nullptr);
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    uint32_t failures = 0;
+    for (uint32_t after = 0;; ++after) {
+      QMXStandInReset();
+      ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+      QMXRWParamsLoadData params{};
+      params.m_size = sizeof params;
+      params.m_tessellation.m_size = sizeof params.m_tessellation;
+      params.m_configuration.m_size = sizeof params.m_configuration;
+      QMXAsmModelFile* model = nullptr;
+      QMXStandInFailAllocation(after);
+      const QMXStatus status = (after % 2 == 0 ? resolved : &QMXAsmModelFileLoadFromFile)(input.c_str(), &params, &model);
+      const bool failed = QMXStandInAllocationFailed() != 0;
+      QMXStandInFailAllocation(0xFFFFFFFFu);
+      if (!failed) {
+        ASSERT_EQ(status, QMX_SUCCESS) << after;
+        EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+        EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+        break;
+      }
+      ++failures;
+      ASSERT_EQ(status, QMX_OUT_OF_MEMORY) << after;
+      EXPECT_EQ(model, nullptr) << after;
+      ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "what the load made stays behind, " << after;
+      ASSERT_EQ(QMXStandInLiveGets(), 0u) << after;
+    }
+    EXPECT_GT(failures, 2u) << "the load makes records and entities";
+  }
+  std::remove(binary.c_str());
+  QMXStandInReset();
+}
+
+// Every other function answers the same way; a function that returns no status gives its
+// failure value, and the library works again once memory is back.
+TEST(QmxOutOfMemory, GetsAndCreatesAnswerOutOfMemoryAndWorkAgainAfterwards) {
+  QMXStandInReset();
+  ASSERT_EQ(QMXDllInitialize(25, 5), QMX_SUCCESS);
+  QMXAsmModelFileData data{};
+  data.m_size = sizeof data;
+  QMXAsmModelFile* model = nullptr;
+  QMXStandInFailAllocation(0);
+  EXPECT_EQ(QMXAsmModelFileCreate(&data, &model), QMX_OUT_OF_MEMORY);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  ASSERT_EQ(QMXAsmModelFileCreate(&data, &model), QMX_SUCCESS);
+  QMXStandInFailAllocation(0);
+  EXPECT_EQ(QMXAsmModelFileGet(model, &data), QMX_OUT_OF_MEMORY);
+  EXPECT_EQ(QMXStandInLiveGets(), 0u);
+  ASSERT_EQ(QMXAsmModelFileGet(model, &data), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileGet(nullptr, &data), QMX_SUCCESS);
+  EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+  QMXStandInReset();
+}
