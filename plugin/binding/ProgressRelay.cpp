@@ -70,34 +70,51 @@ void ReportProgressPercent(float fraction) {
   }
 }
 
+// The callbacks are called by the CAD library, a C library: nothing may leave them. A report
+// that cannot be made (memory that ran out) is dropped.
+template <class Report>
+void Unthrowing(Report report) noexcept {
+  try {
+    report();
+  } catch (...) {
+  }
+}
+
 void OnQuarixProgressStart(std::int32_t phase) {
   ProgressPhase = phase;
-  if (const PhaseTexts* texts = TextsOfPhase(phase)) ReportProgressMessage(texts->start);
-  ReportProgressPercent(0.0f);
+  Unthrowing([&] {
+    if (const PhaseTexts* texts = TextsOfPhase(phase)) ReportProgressMessage(texts->start);
+    ReportProgressPercent(0.0f);
+  });
 }
 
 void OnQuarixProgressSize(std::int32_t total) { ProgressTotal = total; }
 
 void OnQuarixProgressIncrement(std::int32_t done) {
-  if (ProgressTotal > 0) ReportProgressPercent(static_cast<float>(done) / static_cast<float>(ProgressTotal));
+  if (ProgressTotal > 0)
+    Unthrowing([&] { ReportProgressPercent(static_cast<float>(done) / static_cast<float>(ProgressTotal)); });
 }
 
 void OnQuarixProgressEnd() {
   if (ProgressPhase <= 0) return;
   ProgressTotal = -1;
-  if (const PhaseTexts* texts = TextsOfPhase(ProgressPhase)) ReportProgressMessage(texts->end);
-  ReportProgressPercent(1.0f);
+  Unthrowing([&] {
+    if (const PhaseTexts* texts = TextsOfPhase(ProgressPhase)) ReportProgressMessage(texts->end);
+    ReportProgressPercent(1.0f);
+  });
   ProgressPhase = -1;
 }
 
 void OnQuarixProgressTitle(const char* name) {
   if (ActiveInputHandler == nullptr) return;
-  K_UTF8 utf8;
-  utf8.SetEncodedText(name != nullptr ? name : "");
-  Utf32String wide(utf8);
-  std::wstring text = L"Processing file ";
-  if (wide.EncodedText() != nullptr) text += wide.EncodedText();
-  ActiveInputHandler->ReportInputProgress(text.c_str());
+  Unthrowing([&] {
+    K_UTF8 utf8;
+    utf8.SetEncodedText(name != nullptr ? name : "");
+    Utf32String wide(utf8);
+    std::wstring text = L"Processing file ";
+    if (wide.EncodedText() != nullptr) text += wide.EncodedText();
+    ActiveInputHandler->ReportInputProgress(text.c_str());
+  });
 }
 
 bool QuoteName(const char* text, char* buffer, std::size_t size) {

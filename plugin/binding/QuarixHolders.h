@@ -229,3 +229,21 @@ QUARIX_INDEX_HOLDERS(QUARIX_INDEX_HOLDER)
 #undef QUARIX_INDEX_HOLDER
 
 }  // namespace Query
+
+namespace Query {
+
+// Hands a record that a plain get filled back to the library when the scope ends, however it
+// ends: an exception that stops the request releases it as a return does.
+template <class Release>
+class ReleaseAtScopeEnd {
+ public:
+  explicit ReleaseAtScopeEnd(Release release) : m_release(release) {}
+  ~ReleaseAtScopeEnd() { m_release(); }
+  ReleaseAtScopeEnd(const ReleaseAtScopeEnd&) = delete;
+  ReleaseAtScopeEnd& operator=(const ReleaseAtScopeEnd&) = delete;
+
+ private:
+  Release m_release;
+};
+
+}  // namespace Query

@@ -90,12 +90,22 @@ QMXRiRepresentationItem* TessellateDrawingCurve(const QMXEntity* curve, const vo
   bodyRecord.m_size = sizeof bodyRecord;
   bodyRecord.m_wireEdge = edge;
   QMXTopoSingleWireBody* body = nullptr;
-  if (QuarixFunctions.QMXTopoSingleWireBodyCreate(&bodyRecord, &body) != QMX_SUCCESS) body = nullptr;
+  if (QuarixFunctions.QMXTopoSingleWireBodyCreate(&bodyRecord, &body) != QMX_SUCCESS) {
+    body = nullptr;
+    // An edge that no body holds goes with nothing else.
+    if (edge != nullptr) QuarixFunctions.QMXEntityDelete(edge);
+    edge = nullptr;
+  }
   QMXRiCurveData itemRecord{};
   itemRecord.m_size = sizeof itemRecord;
   itemRecord.m_body = body;
   QMXRiCurve* item = nullptr;
-  if (QuarixFunctions.QMXRiCurveCreate(&itemRecord, &item) != QMX_SUCCESS || item == nullptr) return nullptr;
+  if (QuarixFunctions.QMXRiCurveCreate(&itemRecord, &item) != QMX_SUCCESS || item == nullptr) {
+    // What was made for the item is nobody's without it.
+    if (body != nullptr) QuarixFunctions.QMXEntityDelete(body);
+    if (edge != nullptr) QuarixFunctions.QMXEntityDelete(edge);
+    return nullptr;
+  }
   QMXRWParamsTessellationData parameters{};
   parameters.m_size = sizeof parameters;
   parameters.m_level = 2;
@@ -113,6 +123,10 @@ namespace {
 // tessellation to read (the sink then got nothing).
 bool ReadCurvePolylines(const QMXEntity* curve, const void* interval, PolylineSink& sink) {
   QMXRiRepresentationItem* item = TessellateDrawingCurve(curve, interval);
+  // The item the library made for the curve goes when the curve is read, however that ends.
+  const Query::ReleaseAtScopeEnd deleteItem([item] {
+    if (item != nullptr) QuarixFunctions.QMXEntityDelete(item);
+  });
   bool read = false;
   {
     Query::RiRepresentationItem itemRecord(item);
@@ -144,7 +158,6 @@ bool ReadCurvePolylines(const QMXEntity* curve, const void* interval, PolylineSi
       }
     }
   }
-  if (item != nullptr) QuarixFunctions.QMXEntityDelete(item);
   return read;
 }
 

@@ -111,11 +111,12 @@ void ForEachEntry(QMXEntity* const* array, std::uint32_t count, Import&& import)
 
 }  // namespace
 
-// The state of one sheet; its destruction finishes the sheet (also when left by an exception).
+// The state of one sheet, finished by FinishDrawingSheet once its content is in. An exception
+// that stops the import leaves the sheet as it is: the import's entry closes what stays open
+// (finishing needs memory, which a destructor could not report running out).
 struct DrawingSheetContext {
   DrawingSheetContext(KFolvoQuarixImporter& importer, const void* sheet, std::uint32_t index)
       : m_importer(importer), m_sheet(sheet), m_connector(importer.m_connector), m_index(index) {}
-  ~DrawingSheetContext() { m_importer.FinishDrawingSheet(*this); }
   DrawingSheetContext(const DrawingSheetContext&) = delete;
   DrawingSheetContext& operator=(const DrawingSheetContext&) = delete;
 
@@ -180,6 +181,7 @@ void KFolvoQuarixImporter::ImportDrawingSheet(const QMXDrawingSheet* sheet, std:
                [&](const QMXEntity* block) { ImportDrawingBlock(block, attributes.m_object); });
   if (data.m_views != nullptr)
     for (std::uint32_t i = 0; i < data.m_viewCount; ++i) ImportDrawingView(data.m_views[i], i, attributes.m_object);
+  FinishDrawingSheet(context);
 }
 
 void KFolvoQuarixImporter::FinishDrawingSheet(DrawingSheetContext& context) {

@@ -68,25 +68,36 @@ KFileIOResult KFolvoQuarixImporter::Import(const wchar_t* fileName, KKey key, KI
   m_importAttributes = options->m_importAttributes;
 
   QMXAsmModelFile* modelFile = static_cast<QMXAsmModelFile*>(options->m_modelFile);
-  if (modelFile != nullptr) {
-    ImportModelFile(modelFile);
-  } else {
-    if (LoadModelFile(fileName, options) != KFileIOResult::Success) return KFileIOResult::Failure;
-    modelFile = static_cast<QMXAsmModelFile*>(options->m_modelFile);
-    if (options->m_importerDeletesModelFile) {
-      options->m_modelFile = nullptr;
-    } else {
-      options->m_modelFileReleaseCallback = &KFolvoQuarixImporter::ModelFileReleaseCallback;
-    }
-    if (!options->m_loadOnly) ImportModelFile(modelFile);
-  }
-
-  if (m_recentreLargeCoordinates) RecentreLargeCoordinates();
-  options->m_usedDoublePrecision = m_usedDoublePrecision;
-  if (options->m_importerDeletesModelFile) {
+  // The model file that the importer deletes goes at the end, also when the import stops on an
+  // exception half-way; the options then no longer name it.
+  const auto deleteOwnModelFile = [&] {
+    if (!options->m_importerDeletesModelFile || modelFile == nullptr) return;
     QuarixFunctions.QMXAsmModelFileDelete(modelFile);
+    modelFile = nullptr;
     options->m_modelFile = nullptr;
+  };
+  try {
+    if (modelFile != nullptr) {
+      ImportModelFile(modelFile);
+    } else {
+      if (LoadModelFile(fileName, options) != KFileIOResult::Success) return KFileIOResult::Failure;
+      modelFile = static_cast<QMXAsmModelFile*>(options->m_modelFile);
+      if (options->m_importerDeletesModelFile) {
+        options->m_modelFile = nullptr;
+      } else {
+        options->m_modelFileReleaseCallback = &KFolvoQuarixImporter::ModelFileReleaseCallback;
+      }
+      if (!options->m_loadOnly) ImportModelFile(modelFile);
+    }
+
+    if (m_recentreLargeCoordinates) RecentreLargeCoordinates();
+  } catch (...) {
+    deleteOwnModelFile();
+    throw;
   }
+  options->m_usedDoublePrecision = m_usedDoublePrecision;
+  deleteOwnModelFile();
+  if (options->m_importerDeletesModelFile) options->m_modelFile = nullptr;
   return KFileIOResult::Success;
 }
 
@@ -183,24 +194,33 @@ void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {
       SetBrepPropertiesOption(properties);
   }
 
-  QMXMiscCascadedAttributes* rootAttributes = nullptr;
-  if (QuarixFunctions.QMXMiscCascadedAttributesCreate(&rootAttributes) != 0) rootAttributes = nullptr;
+  // Deleted at the end of the walk, also when the walk stops on an exception.
+  struct AttributesDeleter {
+    void operator()(QMXMiscCascadedAttributes* object) const { QuarixFunctions.QMXMiscCascadedAttributesDelete(object); }
+  };
+  struct ListDeleter {
+    void operator()(vlist_s* list) const { VListDelete(list); }
+  };
+  std::unique_ptr<QMXMiscCascadedAttributes, AttributesDeleter> rootAttributes;
+  {
+    QMXMiscCascadedAttributes* made = nullptr;
+    if (QuarixFunctions.QMXMiscCascadedAttributesCreate(&made) == 0) rootAttributes.reset(made);
+  }
 
   m_modelUnit = hasUnit ? record.m_unit : 1.0;
 
   for (std::uint32_t i = 0; i < record.m_occurrenceCount; ++i) {
     QMXAsmProductOccurrence* occurrence = record.m_occurrences[i];
-    ImportProductOccurrence(occurrence, rootAttributes);
-    vlist_s* keys = VListCreate(std::malloc, std::free);
-    m_connector->GetVorlanEntities(occurrence, keys);
-    VListResetCursor(keys);
-    for (void* item; (item = VListPeekCursor(keys)) != nullptr; VListAdvanceCursor(keys)) {
+    ImportProductOccurrence(occurrence, rootAttributes.get());
+    const std::unique_ptr<vlist_s, ListDeleter> keys(VListCreate(std::malloc, std::free));
+    m_connector->GetVorlanEntities(occurrence, keys.get());
+    VListResetCursor(keys.get());
+    for (void* item; (item = VListPeekCursor(keys.get())) != nullptr; VListAdvanceCursor(keys.get())) {
       ImportDefaultView(occurrence, static_cast<KKey>(reinterpret_cast<std::intptr_t>(item)));
     }
-    VListDelete(keys);
   }
 
-  if (rootAttributes != nullptr) QuarixFunctions.QMXMiscCascadedAttributesDelete(rootAttributes);
+  rootAttributes.reset();
   KC_Close_Segment();  // model_root
 
   userOptions.reset();

@@ -270,6 +270,8 @@ class KFolvoQuarixImporter {
   bool m_itemHasTopology = false;
   VArray<const void*> m_shellFaces;
   vlist_s* m_faceLoopLists = nullptr;
+  // Frees m_faceLoopLists and the lists it holds.
+  void ReleaseFaceLoopLists();
   double m_brepScale = 1.0;
   bool m_importAttributes = true;
   double m_modelUnit = 1.0;

@@ -169,7 +169,14 @@ KFileIOResult KFolvoQuarixImporter::LoadModelFile(const wchar_t* fileName, KInpu
   if (LoadSucceeded(status)) {
     result = 1;
   } else if (status == kLoadChooseConfiguration) {
-    result = ChooseConfiguration(context);
+    try {
+      result = ChooseConfiguration(context);
+    } catch (...) {
+      // A choice stopped half-way leaves a model file that is nobody's.
+      if (context.m_modelFile != nullptr) QuarixFunctions.QMXAsmModelFileDelete(context.m_modelFile);
+      context.m_modelFile = nullptr;
+      throw;
+    }
   }
   if (result == 1 && context.m_modelFile != nullptr) {
     options->m_modelFile = context.m_modelFile;

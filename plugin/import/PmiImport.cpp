@@ -100,15 +100,17 @@ void KFolvoQuarixImporter::ImportPmi(const QMXEntity* const* annotations, std::u
   // Stays empty: the annotations cascade from nothing above them.
   QMXMiscCascadedAttributes* attributes = nullptr;
   if (QuarixFunctions.QMXMiscCascadedAttributesCreate(&attributes) != QMX_SUCCESS) attributes = nullptr;
-
-  KC_Open_Segment("_pmi");
-  KC_Set_User_Data(kNameUserDataIndex, "_pmi", 5);
-  KC_Set_Visibility("everything = off");
-  KC_Set_Heuristics("exclude bounding");
-  for (std::uint32_t i = 0; i < count; ++i) ImportAnnotationEntity(annotations[i], attributes);
-  KC_Close_Segment();
-
-  if (attributes != nullptr) QuarixFunctions.QMXMiscCascadedAttributesDelete(attributes);
+  {
+    const Query::ReleaseAtScopeEnd release([&] {
+      if (attributes != nullptr) QuarixFunctions.QMXMiscCascadedAttributesDelete(attributes);
+    });
+    KC_Open_Segment("_pmi");
+    KC_Set_User_Data(kNameUserDataIndex, "_pmi", 5);
+    KC_Set_Visibility("everything = off");
+    KC_Set_Heuristics("exclude bounding");
+    for (std::uint32_t i = 0; i < count; ++i) ImportAnnotationEntity(annotations[i], attributes);
+    KC_Close_Segment();
+  }
   // The entities made for "_pmi" markups belong to no view.
   ClearViewEntities();
 }
@@ -120,6 +122,7 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
   QMXMiscCascadedAttributes* object = nullptr;
   QMXMiscCascadedAttributesData data{};
   const bool dataRead = PushEntityAttributes(entity, parentAttributes, &object, &data) == QMX_SUCCESS;
+  const Query::ReleaseAtScopeEnd release([&] { DeleteCascadedAttributes(object, &data, dataRead); });
 
   switch (TypeOf(entity)) {
     case QMX_TYPE_MKP_ANNOTATION_ITEM: {
@@ -129,6 +132,8 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
       QMXMiscCascadedAttributes* markupObject = nullptr;
       QMXMiscCascadedAttributesData markupData{};
       const bool markupRead = PushEntityAttributes(markup, object, &markupObject, &markupData) == QMX_SUCCESS;
+      const Query::ReleaseAtScopeEnd releaseMarkup(
+          [&] { DeleteCascadedAttributes(markupObject, &markupData, markupRead); });
       void* found = nullptr;
       if (VHashLookup(m_markupSegments, MapKey(markup), &found) != 0) {
         const auto key = static_cast<KKey>(reinterpret_cast<std::intptr_t>(found));
@@ -143,7 +148,6 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
         ImportMarkup(markup, &markupData, &key);
         VHashInsert(m_markupSegments, MapKey(markup), reinterpret_cast<void*>(static_cast<std::intptr_t>(key)));
       }
-      DeleteCascadedAttributes(markupObject, &markupData, markupRead);
       break;
     }
     case QMX_TYPE_MKP_ANNOTATION_SET: {
@@ -156,7 +160,6 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
     default:
       break;
   }
-  DeleteCascadedAttributes(object, &data, dataRead);
 }
 
 void KFolvoQuarixImporter::ImportAnnotation(const QMXEntity* entity) {

@@ -10,6 +10,7 @@
 #include "ModelTreeWalk.h"
 #include "ProgressRelay.h"
 #include "QuarixBinding.h"
+#include "QuarixHolders.h"
 #include "UnicodeText.h"
 #include "VListFunctions.h"
 
@@ -54,9 +55,9 @@ void KFolvoQuarixImporter::ApplyItemLineStyle(QMXMiscCascadedAttributes* attribu
   data.m_size = sizeof data;
   data.m_style.m_size = sizeof data.m_style;
   if (QuarixFunctions.QMXMiscCascadedAttributesGet(attributes, &data) != QMX_SUCCESS) return;
+  const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &data); });
   ApplyCascadedStyle(data);
   ApplyLinePattern(data.m_style);
-  QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &data);
 }
 
 void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationItem* item,
@@ -81,9 +82,9 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
         QMXRiPointSetData points{};
         points.m_size = sizeof points;
         if (QuarixFunctions.QMXRiPointSetGet(item, &points) == QMX_SUCCESS) {
+          const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXRiPointSetGet(nullptr, &points); });
           for (std::uint32_t i = 0; points.m_points && i < points.m_pointCount; ++i)
             KC_Insert_Marker(points.m_points[i].m_x, points.m_points[i].m_y, points.m_points[i].m_z);
-          QuarixFunctions.QMXRiPointSetGet(nullptr, &points);
         }
       } else if (type == QMX_TYPE_RI_SET) {
         // Sets nest as deep as the file says, and may contain themselves.
@@ -92,9 +93,9 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
         QMXRiSetData set{};
         set.m_size = sizeof set;
         if (guard.entered() && QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
+          const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXRiSetGet(nullptr, &set); });
           for (std::uint32_t i = 0; set.m_items && i < set.m_itemCount; ++i)
             ImportRepresentationItem(set.m_items[i], setAttributes.m_object);
-          QuarixFunctions.QMXRiSetGet(nullptr, &set);
         }
       }
 
@@ -115,22 +116,27 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
         if (QuarixFunctions.QMXRiRepresentationItemGet(item, &record) != QMX_SUCCESS) record = QMXRiRepresentationItemData{};
       }
       if (status == QMX_SUCCESS) {
+        const Query::ReleaseAtScopeEnd release([&] {
+          if (record.m_size != 0) QuarixFunctions.QMXRiRepresentationItemGet(nullptr, &record);
+        });
         ImportTessellation(record.m_tessellation, item, attributes.m_object);
         if (record.m_coordinateSystem) ApplyCoordinateSystem(record.m_coordinateSystem);
-        if (record.m_size != 0) QuarixFunctions.QMXRiRepresentationItemGet(nullptr, &record);
       }
       KC_Close_Segment();
     }
   }
-  if (m_faceLoopLists) {
-    VListResetCursor(m_faceLoopLists);
-    while (auto* faceList = static_cast<vlist_s*>(VListPeekCursor(m_faceLoopLists))) {
-      VListDelete(faceList);
-      VListAdvanceCursor(m_faceLoopLists);
-    }
-    VListDelete(m_faceLoopLists);
-    m_faceLoopLists = nullptr;
+  ReleaseFaceLoopLists();
+}
+
+void KFolvoQuarixImporter::ReleaseFaceLoopLists() {
+  if (m_faceLoopLists == nullptr) return;
+  VListResetCursor(m_faceLoopLists);
+  while (auto* faceList = static_cast<vlist_s*>(VListPeekCursor(m_faceLoopLists))) {
+    VListDelete(faceList);
+    VListAdvanceCursor(m_faceLoopLists);
   }
+  VListDelete(m_faceLoopLists);
+  m_faceLoopLists = nullptr;
 }
 
 void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, const QMXRiRepresentationItem* item,
@@ -139,6 +145,7 @@ void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, c
   QMXTessBaseData base{};
   base.m_size = sizeof base;
   if (QuarixFunctions.QMXTessBaseGet(tessellation, &base) != QMX_SUCCESS) return;
+  const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXTessBaseGet(nullptr, &base); });
   switch (TypeOf(tessellation)) {
     case QMX_TYPE_TESS_3D:
       ImportShellTessellation(tessellation, item, attributes, base);
@@ -160,7 +167,6 @@ void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, c
     default:
       break;
   }
-  QuarixFunctions.QMXTessBaseGet(nullptr, &base);
 }
 
 void KFolvoQuarixImporter::ImportWireTessellation(const QMXTess3DWire* tessellation, const QMXRiRepresentationItem*,
@@ -168,6 +174,7 @@ void KFolvoQuarixImporter::ImportWireTessellation(const QMXTess3DWire* tessellat
   QMXTess3DWireData wire{};
   wire.m_size = sizeof wire;
   if (QuarixFunctions.QMXTess3DWireGet(tessellation, &wire) != QMX_SUCCESS) return;
+  const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXTess3DWireGet(nullptr, &wire); });
   KC_Set_Visibility("lines = on");
   const std::uint64_t coordinates = base.m_coordinates ? base.m_coordinateCount : 0;
   const std::uint64_t indexCount = wire.m_indexes ? wire.m_indexCount : 0;
@@ -211,7 +218,6 @@ void KFolvoQuarixImporter::ImportWireTessellation(const QMXTess3DWire* tessellat
       flush();
     }
   }
-  QuarixFunctions.QMXTess3DWireGet(nullptr, &wire);
   ApplyItemLineStyle(attributes);
 }
 
@@ -225,6 +231,7 @@ void KFolvoQuarixImporter::ApplyTransformation(const QMXEntity* transformation) 
       ReportProgressMessage("Skipped a transformation that could not be read.\n");
       return;
     }
+    const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXMiscGeneralTransformationGet(nullptr, &record); });
     const double* m = record.m_matrix;
     if (single3 || (m_precisionMode == 2 && KUtility::IsSafeForSinglePrecision(12, m, false) &&
                     KUtility::IsSafeForSinglePrecision(4, m + 12, true))) {
@@ -240,7 +247,6 @@ void KFolvoQuarixImporter::ApplyTransformation(const QMXEntity* transformation) 
       KC_DSet_Modelling_Matrix(matrix);
       m_usedDoublePrecision = true;
     }
-    QuarixFunctions.QMXMiscGeneralTransformationGet(nullptr, &record);
     return;
   }
 
@@ -252,6 +258,7 @@ void KFolvoQuarixImporter::ApplyTransformation(const QMXEntity* transformation) 
     ReportProgressMessage("Skipped a transformation that could not be read.\n");
     return;
   }
+  const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXMiscCartesianTransformationGet(nullptr, &record); });
   const auto origin = Vector(record.m_origin), x = Vector(record.m_xAxis), y = Vector(record.m_yAxis),
              scale = Vector(record.m_scale);
   const bool mirror = (record.m_behaviour & QMX_TRANSFORMATION_MIRROR) != 0;
@@ -279,15 +286,14 @@ void KFolvoQuarixImporter::ApplyTransformation(const QMXEntity* transformation) 
     KC_DTranslate_Object(origin[0], origin[1], origin[2]);
     m_usedDoublePrecision = true;
   }
-  QuarixFunctions.QMXMiscCartesianTransformationGet(nullptr, &record);
 }
 
 void KFolvoQuarixImporter::ApplyCoordinateSystem(const QMXRiCoordinateSystem* coordinateSystem) {
   QMXRiCoordinateSystemData record{};
   record.m_size = sizeof record;
   if (QuarixFunctions.QMXRiCoordinateSystemGet(coordinateSystem, &record) != QMX_SUCCESS) return;
+  const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXRiCoordinateSystemGet(nullptr, &record); });
   if (record.m_transformation) ApplyTransformation(record.m_transformation);
-  QuarixFunctions.QMXRiCoordinateSystemGet(nullptr, &record);
 }
 
 void KFolvoQuarixImporter::SetCartesianMatrix(const QMXMiscCartesianTransformationData& record) {

@@ -16,6 +16,7 @@
 #include "ModelTreeWalk.h"
 #include "ProgressRelay.h"
 #include "QuarixBinding.h"
+#include "QuarixHolders.h"
 #include "VListFunctions.h"
 #include "worker_threads.h"
 
@@ -651,6 +652,7 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
   QMXTess3DData record{};
   record.m_size = sizeof record;
   if (QuarixFunctions.QMXTess3DGet(tessellation, &record) != QMX_SUCCESS) return;
+  const Query::ReleaseAtScopeEnd releaseRecord([&] { QuarixFunctions.QMXTess3DGet(nullptr, &record); });
 
   TessSource source;
   const std::uint32_t coordinates = base.m_coordinates ? base.m_coordinateCount / 3 * 3 : 0;
@@ -669,11 +671,11 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
   itemData.m_size = sizeof itemData;
   itemData.m_style.m_size = sizeof itemData.m_style;
   if (QuarixFunctions.QMXMiscCascadedAttributesGet(attributes, &itemData) == QMX_SUCCESS) {
+    const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &itemData); });
     if (!itemData.m_shown) {
       KC_Set_Visibility("geometry = off");
       KC_Set_User_Options("prc_hidden = true");
     }
-    QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &itemData);
   }
 
   const std::uint32_t faceCount = record.m_faces ? record.m_faceCount : 0;
@@ -694,7 +696,6 @@ void KFolvoQuarixImporter::ImportShellTessellation(const QMXTess3D* tessellation
                              withTopology, verticesKey, edgesKey, scale};
     for (std::uint32_t i = 0; i < faceCount; ++i) ImportTessellationFace(context, i);
   }
-  QuarixFunctions.QMXTess3DGet(nullptr, &record);
   const bool stayApart = !m_skipTopology && (m_itemHasTopology || (m_itemFaces.m_count > 0 && m_connectFaces));
   if (!stayApart) KC_Optimize_Segment_Tree(".", "merge shells = on, reorganize = color");
 }
@@ -768,8 +769,11 @@ void KFolvoQuarixImporter::ImportTessellationFace(ShellFaceContext& context, std
   QMXMiscCascadedAttributesData faceData{};
   const QMXStatus pushed = PushTessFaceAttributes(context.item, context.tessellationEntity, &record, index,
                                                   context.attributes, &faceAttributes, &faceData);
-  if (pushed == QMX_SUCCESS) ApplyCascadedStyle(faceData);
-  DeleteCascadedAttributes(faceAttributes, &faceData, pushed == QMX_SUCCESS);
+  {
+    const Query::ReleaseAtScopeEnd release(
+        [&] { DeleteCascadedAttributes(faceAttributes, &faceData, pushed == QMX_SUCCESS); });
+    if (pushed == QMX_SUCCESS) ApplyCascadedStyle(faceData);
+  }
 
   if (m_modellerType != 34) {
     if (context.withTopology) {
@@ -793,11 +797,11 @@ void KFolvoQuarixImporter::ImportTessellationFace(ShellFaceContext& context, std
       edge.m_size = sizeof edge;
       edge.m_intervalSize = 24;
       if (QuarixFunctions.QMXTopoEdgeGet(cadEdge, &edge) != QMX_SUCCESS) continue;
+      const Query::ReleaseAtScopeEnd release([&] { QuarixFunctions.QMXTopoEdgeGet(nullptr, &edge); });
       if (edge.m_startVertex)
         coEdge->m_startVertex = AddTopologyVertex(edge.m_startVertex, context.scale, context.verticesKey, m_topology, m_connector);
       if (edge.m_endVertex)
         coEdge->m_endVertex = AddTopologyVertex(edge.m_endVertex, context.scale, context.verticesKey, m_topology, m_connector);
-      QuarixFunctions.QMXTopoEdgeGet(nullptr, &edge);
     }
     if (context.withTopology) KC_Close_Segment();
   }

@@ -8,6 +8,8 @@
 // Opens a geometry item for the vertex and face calls below; one at a time.
 KC_API void KC_Open_Geometry(KKey key);
 KC_API void KC_Close_Geometry(void);
+// The key of the open geometry, -1 when none is open.
+KC_API KKey KC_Show_Open_Geometry(void);
 // A vertex or face of the open shell, by number.
 KC_API void KC_Open_Vertex(int offset);
 KC_API void KC_Close_Vertex(void);

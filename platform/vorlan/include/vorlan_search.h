@@ -17,6 +17,9 @@ KC_API void KC_Begin_Contents_Search(const char* segment, const char* filter);
 KC_API bool KC_Find_Contents(char* type, int room, KKey* key);
 KC_API void KC_Show_Contents_Count(int* count);
 KC_API void KC_End_Contents_Search(void);
+// The number of contents and segment searches begun and not ended yet (each ended by
+// KC_End_Contents_Search, the innermost first).
+KC_API void KC_Show_Search_Count(int* count);
 
 // Segment searches (KC_Find_Next_Segment steps through one): "*" finds the children of the open segment, "..." every segment below it,
 // in tree order; each is named by its full path name. What a search finds is fixed when it

@@ -15,6 +15,9 @@ KC_API KKey KC_Open_Segment(const char* segment);
 KC_API void KC_Open_Segment_By_Key(KKey key);
 // Closes the segment opened last; opens and closes nest strictly.
 KC_API void KC_Close_Segment(void);
+// The number of opens not closed yet, so that a caller whose step stopped half-way can close
+// down to what was open before it.
+KC_API void KC_Show_Open_Segment_Count(int* count);
 // Like KC_Open_Segment without opening; "." answers the key of the open segment.
 KC_API KKey KC_Create_Segment(const char* segment);
 // The key of an existing segment by path, -1 when there is none; creates nothing.

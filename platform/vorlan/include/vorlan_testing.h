@@ -52,6 +52,12 @@ public:
 private:
     bool m_previous;
 };
+// Memory running out inside the kit: once `items` more segments and items (geometry, includes,
+// styles) were made, making the next one throws std::bad_alloc, as an allocation that finds no
+// memory does; the database stays as it was before that call. Later calls find memory again.
+// Negative lifts it, as ResetDatabase does; RanOutOfMemory answers whether it happened.
+KC_TESTING_API void RunOutOfMemoryAfter(long long items);
+KC_TESTING_API bool RanOutOfMemory();
 // Depth of the open-segment stack and of the search stack.
 KC_TESTING_API int OpenDepth();
 KC_TESTING_API int SearchDepth();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace vorlan {
 
@@ -163,6 +164,17 @@ void Database::Reset() {
     textureSearch.clear();
     m_calls.clear();
     m_errors.clear();
+    m_itemsLeft = -1;
+    m_outOfMemory = false;
+}
+
+void Database::AllocationPoint() {
+    if (m_itemsLeft < 0) return;
+    if (m_itemsLeft-- == 0) {
+        m_itemsLeft = -1;
+        m_outOfMemory = true;
+        throw std::bad_alloc();
+    }
 }
 
 Segment& Database::Root() {
@@ -206,6 +218,7 @@ bool Database::IsOpenOrAbove(KKey key) const {
 }
 
 Segment& Database::NewSegment(Segment& owner, std::string name, bool named) {
+    AllocationPoint();
     auto segment = std::make_unique<Segment>();
     segment->key = NewKey();
     segment->owner = owner.key;
@@ -218,6 +231,7 @@ Segment& Database::NewSegment(Segment& owner, std::string name, bool named) {
 }
 
 Item& Database::AddItem(Segment& owner, std::unique_ptr<Item> item) {
+    AllocationPoint();
     item->key = NewKey();
     item->owner = owner.key;
     Item& made = *item;

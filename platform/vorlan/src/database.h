@@ -162,6 +162,14 @@ public:
     }
     static constexpr size_t kSpillSize = 1 << 16;
 
+    // Test control: memory runs out once `items` more segments and items were made; making the
+    // next one throws std::bad_alloc (testing::RunOutOfMemoryAfter). Negative lifts it.
+    void RunOutOfMemoryAfter(long long items) {
+        m_itemsLeft = items < 0 ? -1 : items;
+        m_outOfMemory = false;
+    }
+    bool RanOutOfMemory() const { return m_outOfMemory; }
+
     const std::vector<testing::CallRecord>& Calls() const { return m_calls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
     void ClearCalls() { m_calls.clear(); }
@@ -174,6 +182,9 @@ private:
     std::vector<testing::CallRecord> m_calls;
     std::vector<std::string> m_errors;
     int m_quiet = 0;
+    long long m_itemsLeft = -1;
+    bool m_outOfMemory = false;
+    void AllocationPoint();
 };
 
 // Dump lines of a segment's colours, line styles and textures (materials.cpp).

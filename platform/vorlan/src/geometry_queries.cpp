@@ -133,6 +133,8 @@ KC_API void KC_Close_Geometry(void) {
     db.openGeometry = -1;
 }
 
+KC_API KKey KC_Show_Open_Geometry(void) { return Database::Get().openGeometry; }
+
 KC_API void KC_Open_Vertex(int offset) {
     Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Open_Vertex", "shell");
     if (s && RangeOk(offset, 1, s->PointCount(), "KC_Open_Vertex")) g_open.vertex = offset;

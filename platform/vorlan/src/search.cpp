@@ -110,6 +110,10 @@ KC_API void KC_End_Contents_Search(void) {
     db.searches.pop_back();
 }
 
+KC_API void KC_Show_Search_Count(int* count) {
+    if (count) *count = static_cast<int>(Database::Get().searches.size());
+}
+
 KC_API void KC_Begin_Segment_Search(const char* pattern) {
     Database& db = Database::Get();
     db.searches.emplace_back();

@@ -42,6 +42,10 @@ KC_API void KC_Close_Segment(void) {
     db.openStack.pop_back();
 }
 
+KC_API void KC_Show_Open_Segment_Count(int* count) {
+    if (count) *count = static_cast<int>(Database::Get().openStack.size());
+}
+
 KC_API KKey KC_Create_Segment(const char* segment) {
     Segment* s = Database::Get().Resolve(Safe(segment), true, "KC_Create_Segment");
     return s ? s->key : -1;

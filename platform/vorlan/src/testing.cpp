@@ -38,6 +38,8 @@ void ClearCallLog() { Database::Get().ClearCalls(); }
 std::vector<std::string> Errors() { return Database::Get().Errors(); }
 void ClearErrors() { Database::Get().ClearErrors(); }
 bool PrintErrors(bool on) { return vorlan::SetPrintingErrors(on); }
+void RunOutOfMemoryAfter(long long items) { Database::Get().RunOutOfMemoryAfter(items); }
+bool RanOutOfMemory() { return Database::Get().RanOutOfMemory(); }
 int OpenDepth() { return static_cast<int>(Database::Get().openStack.size()); }
 int SearchDepth() { return static_cast<int>(Database::Get().searches.size()); }
 

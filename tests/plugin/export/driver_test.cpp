@@ -278,4 +278,80 @@ TEST_F(Driver, ProgressComesInOrderAndStartUpFailureBuildsNothing) {
 }
 
 }  // namespace
+// Memory that runs out anywhere in an export ends the export, never the host. The tree of each
+// bundled sample (imported first) is exported to PRC and built as a caller's model file with
+// allocations of the kit, then of the CAD library, failing once: memory that the kit cannot
+// find stops the request with its message (the export answers "failed" and 3, the build null);
+// memory that the library cannot find fails that one call, which the export treats as any
+// failed call. Either way no get is left and the kit has nothing open and no misuse.
+TEST_F(Driver, AnExportThatRunsOutOfMemoryEndsCleanly) {
+  enum class Where { Kit, Library };
+  for (const char* sample : {"annotated.prc", "assembly.prc", "drawing.prc", "styled.prc"}) {
+    for (const Where where : {Where::Kit, Where::Library}) {
+      for (const bool build : {false, true}) {
+        SCOPED_TRACE(std::string(sample) + (where == Where::Kit ? " (kit)" : " (library)") + (build ? " build" : " export"));
+        uint32_t failures = 0;
+        // Every point of the kit; for the library every one of the first few, then one in each
+        // further tenth, which keeps the sweep short.
+        for (uint32_t after = 0;; after += where == Where::Kit || after < 32 ? 1 : after / 10) {
+          vorlan::testing::ResetDatabase();
+          QMXStandInReset();
+          ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
+          const KKey scene = KC_Open_Segment("/scene");
+          KC_Close_Segment();
+          KInputHandlerOptions input;
+          input.m_importerDeletesModelFile = true;
+          KInputHandler& importer = handler_;
+          ASSERT_EQ(importer.FileInputByKey((std::string(KQ_SAMPLES_DIR) + "/" + sample).c_str(), scene, &input),
+                    KFileIOResult::Success);
+          static_cast<KOutputHandler&>(handler_).ClearOutputEvents();
+          if (where == Where::Kit)
+            vorlan::testing::RunOutOfMemoryAfter(after);
+          else
+            QMXStandInFailAllocation(after);
+          KFileIOResult result = KFileIOResult::Failure;
+          void* model = nullptr;
+          KOutputHandlerOptions options;
+          if (build)
+            model = handler_.BuildPRCModel(&options, scene);
+          else
+            result = Export(TempFile("oom.prc"), scene, nullptr);
+          const bool failed =
+              where == Where::Kit ? vorlan::testing::RanOutOfMemory() : QMXStandInAllocationFailed() != 0;
+          vorlan::testing::RunOutOfMemoryAfter(-1);
+          QMXStandInFailAllocation(0xFFFFFFFFu);
+          ASSERT_EQ(QMXStandInLiveGets(), 0u) << after;
+          ASSERT_EQ(vorlan::testing::OpenDepth(), 0) << after;
+          ASSERT_EQ(vorlan::testing::SearchDepth(), 0) << after;
+          const std::vector<std::string> errors = vorlan::testing::Errors();
+          ASSERT_TRUE(errors.empty()) << after << ": " << errors.front();
+          if (model != nullptr) EXPECT_EQ(QMXAsmModelFileDelete(static_cast<QMXAsmModelFile*>(model)), QMX_SUCCESS);
+          if (!failed) {
+            if (build) EXPECT_NE(model, nullptr);
+            else EXPECT_EQ(result, KFileIOResult::Success);
+            break;
+          }
+          ++failures;
+          if (where == Where::Kit) {
+            std::vector<std::string> texts;
+            for (const KIOEvent& e : OutputEvents())
+              if (e.kind == KIOEvent::Kind::Text) texts.push_back(e.text);
+            if (build) {
+              EXPECT_EQ(model, nullptr) << after;
+              ASSERT_FALSE(texts.empty());
+              EXPECT_EQ(texts.back(), "Error: building the model file ran out of memory and was stopped.");
+            } else {
+              EXPECT_EQ(result, KFileIOResult::Failure) << after;
+              ASSERT_GE(texts.size(), 2u);
+              EXPECT_EQ(texts[texts.size() - 2], "Error: the export ran out of memory and was stopped.");
+              EXPECT_EQ(texts.back(), "failed");
+            }
+          }
+        }
+        if (where == Where::Library) EXPECT_GT(failures, 3u);
+      }
+    }
+  }
+}
+
 }  // namespace kqtest

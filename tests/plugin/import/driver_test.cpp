@@ -383,3 +383,76 @@ TEST_F(Driver, UnreadableFilesFailWithoutTouchingTheOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+class OutOfMemory : public Driver {
+ protected:
+  enum class Where { Kit, Library };
+
+  // One import of the sample with memory running out after `after` allocations of the kit or
+  // the library; false when the import needed fewer.
+  bool ImportRunningOut(const std::string& sample, Where where, uint32_t after, KFileIOResult& result) {
+    vorlan::testing::ResetDatabase();
+    vorlan::testing::ResetUniqueID();
+    QMXStandInReset();
+    QMXStandInWatchWrites(1);
+    EXPECT_EQ(InitializeQuarix(), KFileIOResult::Success);
+    target_ = KC_Open_Segment("/target");
+    KC_Close_Segment();
+    static_cast<KInputHandler&>(handler_).ClearInputEvents();
+    if (where == Where::Kit)
+      vorlan::testing::RunOutOfMemoryAfter(after);
+    else
+      QMXStandInFailAllocation(after);
+    KInputHandlerOptions options;
+    options.m_importerDeletesModelFile = true;
+    result = RunImport(kqtest::SamplePath(sample), &options);
+    const bool failed = where == Where::Kit ? vorlan::testing::RanOutOfMemory() : QMXStandInAllocationFailed() != 0;
+    vorlan::testing::RunOutOfMemoryAfter(-1);
+    QMXStandInFailAllocation(0xFFFFFFFFu);
+    EXPECT_EQ(options.m_modelFile, nullptr);
+    return failed;
+  }
+};
+
+}  // namespace
+
+// Memory that runs out anywhere in an import ends the import, never the host: memory that the
+// kit cannot find stops the import with its message and "failed" (result 3); memory that the CAD
+// library cannot find fails that one call, which the import treats as any failed call. Either way
+// the import leaves no get and no entity of the library, nothing open in the kit and no misuse.
+// Every allocation of each bundled sample's import fails once.
+TEST_F(OutOfMemory, AnImportThatRunsOutOfMemoryEndsCleanly) {
+  for (const char* sample : {"annotated.prc", "assembly.prc", "drawing.prc", "styled.prc", "bracket.stl"}) {
+    for (const Where where : {Where::Kit, Where::Library}) {
+      SCOPED_TRACE(std::string(sample) + (where == Where::Kit ? " (kit)" : " (library)"));
+      uint32_t failures = 0;
+      for (uint32_t after = 0;; ++after) {
+        KFileIOResult result = KFileIOResult::Success;
+        const bool failed = ImportRunningOut(sample, where, after, result);
+        ASSERT_EQ(QMXStandInLiveGets(), 0u) << after;
+        ASSERT_EQ(QMXStandInLiveEntities(), 0u) << "the model file or part of the walk stays, " << after;
+        ASSERT_EQ(vorlan::testing::OpenDepth(), 0) << after;
+        ASSERT_EQ(vorlan::testing::SearchDepth(), 0) << after;
+        const std::vector<std::string> errors = vorlan::testing::Errors();
+        ASSERT_TRUE(errors.empty()) << after << ": " << errors.front();
+        if (!failed) {
+          EXPECT_EQ(result, KFileIOResult::Success);
+          break;
+        }
+        ++failures;
+        if (where == Where::Kit) {
+          ASSERT_EQ(result, KFileIOResult::Failure) << after;
+          std::vector<std::string> texts;
+          for (const KIOEvent& e : InputEvents())
+            if (e.kind == KIOEvent::Kind::Text) texts.push_back(e.text);
+          ASSERT_GE(texts.size(), 2u);
+          EXPECT_EQ(texts[texts.size() - 2], "Error: the import ran out of memory and was stopped.");
+          EXPECT_EQ(texts.back(), "failed");
+        }
+      }
+      EXPECT_GT(failures, 3u);
+    }
+  }
+}

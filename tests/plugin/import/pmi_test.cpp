@@ -80,8 +80,7 @@ class PmiImport : public ImportFixture {
     importer_->m_markupConnector = &markupConnector_;
   }
   void TearDown() override {
-    VHashDelete(importer_->m_markupSegments);
-    importer_.reset();
+    importer_.reset();  // frees its markup map
     ImportFixture::TearDown();
   }
 
