@@ -3,11 +3,14 @@
 //   make_fuzz_seeds SEEDS [FINDINGS]
 // Model files are built through the CAD library stand-in's create functions and saved in its
 // container; the other targets take operation sequences as their fuzz entry points read them.
+#include <zip.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MarkupCodeWords.h"
@@ -105,6 +108,25 @@ Bytes Markup(const std::vector<std::uint32_t>& codes, const std::vector<double>&
   return out;
 }
 
+// A ".zip" of the named entries (a name ending in "/" is a folder), written with minizip; empty
+// when it could not be written.
+Bytes Zip(const fs::path& scratch, const std::vector<std::pair<std::string, Bytes>>& entries) {
+  zipFile zip = zipOpen64(scratch.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return {};
+  bool good = true;
+  for (const auto& [name, data] : entries) {
+    zip_fileinfo info{};
+    good = good && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    good = good && (data.empty() || zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK);
+    good = good && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  good = zipClose(zip, nullptr) == ZIP_OK && good;
+  const Bytes bytes = good ? Read(scratch) : Bytes();
+  fs::remove(scratch);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +176,15 @@ int main(int argc, char** argv) {
   put(seeds / "containers/array", Raw("\x00\x05\x00\x07\x01\x09\x02\x20\x03"));
   put(seeds / "containers/list", Raw("\x01\x01\x01\x05\x02\x09\x0A\x0C\x06\x03\x07"));
   put(seeds / "containers/hash", Raw("\x02\x03\x01\x00\x00\x01\x00\x00\x00\x01\x00\x01\x00\x04\x02\x00\x02"));
+  // Archives of the converter: the bundled one, and one with folders, a model entry by the
+  // folder's name, and names that try to leave the folder.
+  put(seeds / "archive/bracket.zip", Read(fs::path(KQ_SAMPLES_DIR) / "bracket.zip"));
+  put(seeds / "archive/folders.zip", Zip(seeds / "scratch.zip", {{"a/", ""},
+                                                                  {"a/b.x", "b"},
+                                                                  {"a/model", AsciiStl()},
+                                                                  {"../escape", "e"},
+                                                                  {"/absolute", "a"},
+                                                                  {"a\\..\\..\\back", "k"}}));
   fs::remove(scratch);
 
   if (argc == 3) {
