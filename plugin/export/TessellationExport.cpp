@@ -2,6 +2,7 @@
 // and colours, curves as wires, and many curves as one wire tessellation.
 #include "TessellationExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,7 +55,7 @@ struct Strip {
   int length;
 };
 
-std::vector<Strip> ReadStrips(const std::vector<int>& strips, int pointCount) {
+std::vector<Strip> ReadStrips(const LargeArray<int>& strips, int pointCount) {
   std::vector<Strip> out;
   for (std::size_t i = 0; i < strips.size();) {
     const int length = strips[i];
@@ -130,15 +131,16 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   if (pointCount <= 0 || stripLength < 0 || faceIndexCount < 0) return nullptr;
   const bool hasFaces = stripLength != 0 || faceIndexCount != 0;
   const auto points = static_cast<std::size_t>(pointCount);
-  std::vector<float> positions(3 * points);
-  std::vector<int> strips(static_cast<std::size_t>(stripLength));
-  std::vector<int> faceIndices(static_cast<std::size_t>(faceIndexCount));
+  // The arrays of a shell of millions of triangles sit on large pages (see large_pages.h).
+  LargeArray<float> positions(3 * points, 0.0f);
+  LargeArray<int> strips(static_cast<std::size_t>(stripLength), 0);
+  LargeArray<int> faceIndices(static_cast<std::size_t>(faceIndexCount), 0);
   int readPoints = pointCount, readStrips = stripLength, readFaces = faceIndexCount;
   KC_Show_Shell_By_Tristrips(shell, &readPoints, positions.data(), &readStrips, strips.data(), &readFaces,
                              faceIndices.data());
 
-  std::vector<double> coordinates(positions.begin(), positions.end());
-  std::vector<double> normals;
+  LargeArray<double> coordinates(positions.begin(), positions.end());
+  LargeArray<double> normals;
   KC_Open_Geometry(shell);
   if (hasFaces) {
     normals.resize(3 * points);
@@ -202,12 +204,23 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   }
   vertexColors.map = faceColors.map = &keyPath.GetNetColorMap();
 
-  std::vector<std::uint32_t> indexes;
+  LargeArray<std::uint32_t> indexes;
   std::vector<std::uint8_t> colors;
+  // A shell for which the kit answers no colour at all carries none: no vertex needs asking.
+  auto anyColor = [](const ColorSource& source) {
+    return std::any_of(source.existence.begin(), source.existence.end(), [](char kind) { return kind != 0; });
+  };
+  const bool colored = anyColor(vertexColors) || anyColor(faceColors);
   std::uint32_t triangles = 0;
   QMXTessFaceData face{};
   if (hasFaces) {
     const std::vector<Strip> stripList = ReadStrips(strips, pointCount);
+    std::size_t stripTriangles = 0;
+    for (const Strip& strip : stripList) stripTriangles += static_cast<std::size_t>(strip.length - 2);
+    // Written through a pointer: a push per index is what a million triangles would spend most on.
+    indexes.resize(stripTriangles * 3 * (hasTextures ? 3 : 2));
+    std::uint32_t* written = indexes.data();
+    if (colored) colors.reserve(stripTriangles * 12);
     auto point = [&](int v) { return &positions[3 * static_cast<std::size_t>(v)]; };
     auto faceOf = [&](std::size_t triangle) { return triangle < faceIndices.size() ? faceIndices[triangle] : -1; };
 
@@ -267,15 +280,17 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
         const int order[3] = {parity == orientation ? a : c, b, parity == orientation ? c : a};
         for (int v : order) {
           const auto vertex = static_cast<std::uint32_t>(v);
-          indexes.push_back(3 * vertex);
-          if (hasTextures) indexes.push_back(2 * vertex);
-          indexes.push_back(3 * vertex);
+          *written++ = 3 * vertex;
+          if (hasTextures) *written++ = 2 * vertex;
+          *written++ = 3 * vertex;
+          if (!colored) continue;
           if (!AppendColorBytesWithAlpha(vertexColors, static_cast<std::size_t>(v), colors) && faceIndex >= 0)
             AppendColorBytes(faceColors, static_cast<std::size_t>(faceIndex), colors);
         }
         ++triangles;
       }
     }
+    indexes.resize(static_cast<std::size_t>(written - indexes.data()));
     face.m_size = sizeof face;
     face.m_variants = hasTextures ? 512 : 2;
     face.m_triangulatedStart = 0;
