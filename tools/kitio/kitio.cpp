@@ -132,6 +132,11 @@ int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool f
   KInputHandlerOptions options;
   options.m_view = &view;
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
+  // The tree is written: the model file that the import loaded and left with its caller goes
+  // now. Kept to the end of the run, its pictures and textures would go out again with every
+  // model file that an export builds in this run.
+  if (options.m_modelFile != nullptr && options.m_modelFileReleaseCallback != nullptr)
+    options.m_modelFileReleaseCallback(&options.m_modelFile);
   if (result != KFileIOResult::Success) return Failed(result, "import");
   vorlan::testing::DumpOptions dump;
   dump.shellSummaryAbove = full ? -1 : kSummaryAbove;
@@ -201,11 +206,23 @@ int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
     }
     options.m_modelFileToWrite = modelFile;
   }
+  handler->ClearOutputEvents();
   KFileIOResult result = manager.ExportFile(wide.c_str(), root, &options);
   if (modelFile != nullptr) DeleteModelFile(modelFile);
   if (result == KFileIOResult::Failure) {
-    std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
-                 static_cast<int>(result));
+    // The writer's reason, as the handler was told it: "Failed to write FILE: REASON."
+    const std::string prefix = "Failed to write ";
+    std::string said;
+    for (const KIOEvent& event : handler->GetOutputEvents())
+      if (event.kind == KIOEvent::Kind::Text && event.text.rfind(prefix, 0) == 0) said = event.text.substr(prefix.size());
+    if (!said.empty() && said.back() == '.') said.pop_back();
+    if (!said.empty()) {
+      std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", said.c_str(),
+                   static_cast<int>(result));
+    } else {
+      std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
+                   static_cast<int>(result));
+    }
     return kRequestFailed + static_cast<int>(result);
   }
   if (result != KFileIOResult::Success) return Failed(result, "export");
