@@ -216,7 +216,7 @@ QMXStatus writeStl(const QMXAsmModelFileData& model, const char* path) {
 
   // The blocks are written on the machine's cores, each where its triangles fall.
   std::atomic<size_t> next{0};
-  const unsigned workers = worker_threads::Count(total, 4 * kSliceTriangles);
+  const unsigned workers = worker_threads::Count(total, kSliceTriangles);
   worker_threads::Run(workers, [&](unsigned) {
     for (size_t i; (i = next.fetch_add(1)) < walk.m_blocks.size();) {
       Block& block = walk.m_blocks[i];
