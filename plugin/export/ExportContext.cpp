@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <cwctype>
+#include <string>
 
 #include "KBaseView.h"
 #include "ProgressRelay.h"

@@ -1,6 +1,7 @@
 // Graphics of exported entities: colours, transparency and show/hide behaviour read along the
 // key path, and the pictures, texture definitions, materials and texture applications of
 // textured surfaces, each inserted once per export into the model file's global tables.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +78,10 @@ std::string TransformSegmentPath(const std::string& definition) {
   };
   for (const std::string& item : items) {
     const std::size_t equals = item.find('=');
-    if (equals == std::string::npos || trimmed(item.substr(0, equals)) != "transform") continue;
+    if (equals == std::string::npos) continue;
+    std::string name = trimmed(item.substr(0, equals));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "transform") continue;
     const std::string value = trimmed(item.substr(equals + 1));
     if (!value.empty() && value[0] != '(') return value;
   }

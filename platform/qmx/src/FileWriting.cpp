@@ -104,8 +104,14 @@ QMXStatus writeFileSafely(const char* path, const std::vector<std::string_view>&
     if (fd < 0 && errno != EEXIST) return statusOfError(errno);
   }
   if (fd < 0) return QMX_FILE_ERROR;
-  // The new file keeps the permissions of the one it replaces.
-  if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
+  // The new file keeps the owner (where this process may give it) and the permissions of the
+  // one it replaces.
+  if (exists) {
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid))
+      (void)::fchown(fd, existing.st_uid, existing.st_gid);
+    (void)::fchmod(fd, existing.st_mode & 07777);
+  }
 
   int error = 0;
   for (std::string_view piece : pieces)
