@@ -119,14 +119,41 @@ void PrintStyleLibrary() {
   if (library >= 0) std::fputs(vorlan::testing::DumpTree(library).c_str(), stdout);
 }
 
+// The texts an import reports along its way as progress; everything else it reports (why a file
+// was refused, what it left out) is for the user.
+bool IsProgressText(const std::string& text) {
+  static const char* const kProgress[] = {
+      "Quarix parsing the file.",       "Parsing complete.",  "Quarix writing the file.", "Writing complete.",
+      "Quarix building the model file.", "Building complete.", "Importing model file into Lumora.",
+      "Model file import completed.",   "failed"};
+  for (const char* progress : kProgress)
+    if (text == progress) return true;
+  return text.rfind("Processing file ", 0) == 0;
+}
+
+// Prints what the handler was told during the import that is not progress, one line each, as
+// "kitio: FILE: message".
+void PrintImportMessages(const KInputHandler& handler, const std::string& file) {
+  for (const KIOEvent& event : handler.GetInputEvents()) {
+    if (event.kind != KIOEvent::Kind::Text) continue;
+    std::string text = event.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    if (text.empty() || IsProgressText(text)) continue;
+    std::fprintf(stderr, "kitio: %s: %s\n", file.c_str(), text.c_str());
+  }
+}
+
 int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool full) {
+  // Anything that exists goes to the handler, whose library says why it cannot read it (a
+  // folder, say).
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) {
+  if (!fs::exists(file, error)) {
     std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
     return kNoFile;
   }
   std::wstring wide = win::Utf8ToWide(file);
-  if (manager.FindInputHandlerForFile(wide.c_str()) == nullptr) {
+  KInputHandler* handler = manager.FindInputHandlerForFile(wide.c_str());
+  if (handler == nullptr) {
     std::fprintf(stderr, "kitio: no input handler for %s\n", file.c_str());
     return kNoHandler;
   }
@@ -134,7 +161,10 @@ int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool f
   KC_Close_Segment();
   KInputHandlerOptions options;
   options.m_view = &view;
+  handler->ClearInputEvents();
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
+  std::fflush(stdout);
+  PrintImportMessages(*handler, file);
   if (result != KFileIOResult::Success) return Failed(result, "import");
   vorlan::testing::DumpOptions dump;
   dump.shellSummaryAbove = full ? -1 : kSummaryAbove;
