@@ -98,6 +98,29 @@ int CurveSize(KKey key) {
   return size < 0 ? 0 : size;
 }
 
+// Whether the kit holds a colour of any vertex (of the given colour type) or face of the shell.
+bool AnyColor(KKey shell, const char* vertexType, int pointCount, int faceCount) {
+  constexpr int kSlice = 1 << 16;
+  std::vector<char> existence(kSlice);
+  std::vector<float> values(4 * std::size_t(kSlice));
+  auto any = [&](int count, auto ask) {
+    for (int at = 0; at < count; at += kSlice) {
+      const int n = std::min(kSlice, count - at);
+      std::fill_n(existence.begin(), n, 0);
+      ask(at, n);
+      if (std::any_of(existence.begin(), existence.begin() + n, [](char kind) { return kind != 0; })) return true;
+    }
+    return false;
+  };
+  return any(pointCount,
+             [&](int at, int n) {
+               KC_MShow_Vertex_Colors_With_Ex(shell, vertexType, at, n, existence.data(), values.data());
+             }) ||
+         any(faceCount, [&](int at, int n) {
+           KC_MShow_Face_Colors_With_Ex(shell, "faces", at, n, existence.data(), values.data());
+         });
+}
+
 }  // namespace
 
 bool InterpolateCyclicTriple(const std::vector<std::array<float, 3>>& map, float index, float out[3]) {
@@ -187,30 +210,30 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   }
   const bool hasTextures = !textures.empty();
 
-  ColorSource vertexColors, faceColors;
-  vertexColors.existence.assign(points, 0);
-  vertexColors.values.assign(4 * points, -1.0f);
-  KC_MShow_Vertex_Colors_With_Ex(shell, hasFaces ? "faces" : "vertices", 0, pointCount, vertexColors.existence.data(),
-                                 vertexColors.values.data());
+  const char* vertexColorType = hasFaces ? "faces" : "vertices";
   int faceCount = 0;
   KC_Show_Shell_Face_Count(shell, &faceCount);
   const auto faces = static_cast<std::size_t>(faceCount < 0 ? 0 : faceCount);
-  faceColors.existence.assign(faces, 0);
-  faceColors.values.assign(4 * faces, -1.0f);
-  std::vector<char> visibilityExists(faces, 0), visible(faces, 1);
-  if (faces > 0) {
-    KC_MShow_Face_Colors_With_Ex(shell, "faces", 0, faceCount, faceColors.existence.data(), faceColors.values.data());
-    KC_MShow_Face_Vis_W_Ex(shell, 0, faceCount, visibilityExists.data(), visible.data());
+  // A shell for which the kit answers no colour at all carries none: its colours are first
+  // asked slice by slice, so that most shells need no colour arrays and no vertex is asked.
+  const bool colored = AnyColor(shell, vertexColorType, pointCount, faceCount);
+  ColorSource vertexColors, faceColors;
+  if (colored) {
+    vertexColors.existence.assign(points, 0);
+    vertexColors.values.assign(4 * points, -1.0f);
+    KC_MShow_Vertex_Colors_With_Ex(shell, vertexColorType, 0, pointCount, vertexColors.existence.data(),
+                                   vertexColors.values.data());
+    faceColors.existence.assign(faces, 0);
+    faceColors.values.assign(4 * faces, -1.0f);
+    if (faces > 0)
+      KC_MShow_Face_Colors_With_Ex(shell, "faces", 0, faceCount, faceColors.existence.data(), faceColors.values.data());
   }
+  std::vector<char> visibilityExists(faces, 0), visible(faces, 1);
+  if (faces > 0) KC_MShow_Face_Vis_W_Ex(shell, 0, faceCount, visibilityExists.data(), visible.data());
   vertexColors.map = faceColors.map = &keyPath.GetNetColorMap();
 
   LargeArray<std::uint32_t> indexes;
   std::vector<std::uint8_t> colors;
-  // A shell for which the kit answers no colour at all carries none: no vertex needs asking.
-  auto anyColor = [](const ColorSource& source) {
-    return std::any_of(source.existence.begin(), source.existence.end(), [](char kind) { return kind != 0; });
-  };
-  const bool colored = anyColor(vertexColors) || anyColor(faceColors);
   std::uint32_t triangles = 0;
   QMXTessFaceData face{};
   if (hasFaces) {
