@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -98,9 +99,12 @@ void faceBlocks(const QMXTessFaceData& face, const QMXTess3DData& tess, uint32_t
     for (uint32_t r = 0; r < runCount; ++r) {
       const bool shared = layout.oneNormal && (runs[r] & QMX_FACE_SHARED_NORMAL) != 0;
       const uint64_t n = layout.oneNormal ? (runs[r] & ~QMX_FACE_SHARED_NORMAL) : runs[r];
-      const uint64_t words = n * (uint64_t(textureWords) + (shared ? 1 : 2)) + (shared ? 1 : 0);
-      if (indexCount - position < words) return;
-      position += words;
+      const uint64_t width = uint64_t(textureWords) + (shared ? 1 : 2);
+      // The run's words must lie in what is left of the stream.
+      const uint64_t available = indexCount - position;
+      if (shared && available == 0) return;
+      if (n > (available - (shared ? 1 : 0)) / width) return;
+      position += n * width + (shared ? 1 : 0);
       triangles += n > 2 ? n - 2 : 0;
     }
     out.push_back({source, layout.primitive, layout.oneNormal, textureWords, start, triangles, runs, runCount});
@@ -211,7 +215,12 @@ QMXStatus writeStl(const QMXAsmModelFileData& model, const char* path) {
     total += block.triangles;
   }
   if (total > 0xFFFFFFFFu) return QMX_ERROR;
-  LargeArray<char> bytes(kHeaderBytes + kFacetBytes * total);
+  LargeArray<char> bytes;
+  try {
+    bytes.resize(kHeaderBytes + kFacetBytes * total);
+  } catch (const std::bad_alloc&) {
+    return QMX_ERROR;
+  }
   char* facets = bytes.data() + kHeaderBytes;
 
   // The blocks are written on the machine's cores, each where its triangles fall.
