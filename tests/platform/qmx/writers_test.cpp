@@ -47,8 +47,8 @@ class Writers : public StandInTest {
  protected:
   void SetUp() override {
     StandInTest::SetUp();
-    char pattern[] = "/tmp/kq_writers_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = ::testing::TempDir() + "kq_writers_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
   void TearDown() override {

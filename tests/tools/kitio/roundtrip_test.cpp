@@ -338,8 +338,8 @@ TEST(KitioExport, RoundTripsKeepOneTextureAndOneImage) {
 // Past a file size limit (its signal ignored) the export fails, says why, and leaves the file it
 // was to replace byte for byte and nothing beside it.
 TEST(KitioExport, AFailedWriteLeavesTheOldFile) {
-  char pattern[] = "/tmp/kq_limit_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string pattern = ::testing::TempDir() + "kq_limit_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const std::string folder = pattern;
   const std::string sample = std::string(KQ_SAMPLES_DIR) + "/styled.prc";
   std::string old;
