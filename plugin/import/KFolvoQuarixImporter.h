@@ -99,7 +99,7 @@ class KFolvoQuarixImporter {
   void ImportTessellationFace(struct ShellFaceContext& context, std::uint32_t index);
   // The item's cascaded style and its line pattern on the open segment.
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
-  // Steps of later work that the items call (PendingSteps.cpp).
+  // A markup's tessellation stream decoded into the open segment (MarkupDecoder.cpp).
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
   // Parts of the file that were dropped because they index outside their arrays, or could not be read.
   std::uint32_t m_failedFaces = 0;

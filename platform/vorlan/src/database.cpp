@@ -310,6 +310,7 @@ void Database::Delete(KKey key) {
         c.erase(std::remove(c.begin(), c.end(), key), c.end());
     }
     if (key == m_rootKey) m_rootKey = -1;
+    if (key == openGeometry) openGeometry = -1;
     m_items.erase(key);
 }
 
