@@ -168,6 +168,9 @@ KFileIOResult KFolvoQuarixImporter::LoadModelFile(const wchar_t* fileName, KInpu
   int result = 3;
   if (LoadSucceeded(status)) {
     result = 1;
+  } else if (status == QMX_OUT_OF_MEMORY) {
+    if (m_inputHandler != nullptr)
+      m_inputHandler->ReportInputProgress("Error: the CAD library ran out of memory loading the model file.");
   } else if (status == kLoadChooseConfiguration) {
     try {
       result = ChooseConfiguration(context);

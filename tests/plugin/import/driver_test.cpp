@@ -442,14 +442,18 @@ TEST_F(OutOfMemory, AnImportThatRunsOutOfMemoryEndsCleanly) {
           break;
         }
         ++failures;
+        std::vector<std::string> texts;
+        for (const KIOEvent& e : InputEvents())
+          if (e.kind == KIOEvent::Kind::Text) texts.push_back(e.text);
         if (where == Where::Kit) {
           ASSERT_EQ(result, KFileIOResult::Failure) << after;
-          std::vector<std::string> texts;
-          for (const KIOEvent& e : InputEvents())
-            if (e.kind == KIOEvent::Kind::Text) texts.push_back(e.text);
           ASSERT_GE(texts.size(), 2u);
           EXPECT_EQ(texts[texts.size() - 2], "Error: the import ran out of memory and was stopped.");
           EXPECT_EQ(texts.back(), "failed");
+        } else if (result == KFileIOResult::Failure) {
+          // Only the load fails the import; its memory is reported.
+          ASSERT_GE(texts.size(), 2u);
+          EXPECT_EQ(texts[texts.size() - 2], "Error: the CAD library ran out of memory loading the model file.");
         }
       }
       EXPECT_GT(failures, 3u);
