@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EntityReferences.h"
+#include "ModelTreeWalk.h"
 #include "QMXLIBS.h"
 #include "UnicodeTextFwd.h"
 #include "VArray.h"
@@ -77,8 +78,10 @@ class KFolvoQuarixImporter {
   // Entities that the walk is inside of, by kind, so that a model that refers to itself ends
   // the branch instead of recursing without end; their number is the walk's depth.
   std::set<std::pair<int, const void*>> m_walkActive;
-  // Occurrences imported so far and their segments: one met again is included, not walked again.
-  VHash<const void*, KKey> m_occurrencesDone;
+  // Occurrences, prototypes, drawing blocks and annotation sets walked so far, by the look they
+  // inherited, and their segments: one met again with its look is included, not walked again.
+  WalkLooks m_looks;
+  SharedSegments m_shared;
   // Set once a branch was cut at the depth limit; the warning is given once per import.
   bool m_walkCut = false;
   // Reports the depth-limit warning the first time a branch is cut.
