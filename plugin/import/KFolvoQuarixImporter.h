@@ -104,6 +104,10 @@ class KFolvoQuarixImporter {
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
   // Steps of later work that the items call (PendingSteps.cpp).
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
+  // The segment that the last ImportRepresentationItem made (-1 for none), and the members of
+  // item sets imported in the part being imported, by the look they inherited.
+  KKey m_lastItemSegment = -1;
+  SharedSegments m_partSetMembers;
   // Parts of the file that were dropped because they index outside their arrays, or could not be read.
   std::uint32_t m_failedFaces = 0;
   std::uint32_t m_failedWires = 0;
@@ -183,6 +187,8 @@ class KFolvoQuarixImporter {
   void ImportView(const QMXEntity* view, KKey key);
   void BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key, std::uint16_t behaviour);
   void LinkViewAnnotation(const QMXEntity* annotation, const char* condition, bool isDefault);
+  // The annotation sets linked for the view being built.
+  std::unordered_set<const void*> m_linkedSets;
   void ApplyLinkedItemStyles(const QMXMkpViewData& record, const char* name);
   void CreateViewMarkupLayer(const QMXEntity* view, const QMXMkpViewData& record, KKey key, const char* name);
   // 0 when the camera option was written, 1 when none.
@@ -198,7 +204,10 @@ class KFolvoQuarixImporter {
   // 0 when the camera option was written, 1 for an empty segment.
   int ComputeDefaultCamera(KKey key, KKey layer);
   // The first drawing sheet below the occurrence, or null.
-  static const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  const QMXDrawingSheet* FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence,
+                                            std::unordered_set<const void*>& searched);
+  const QMXDrawingSheet* FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence);
   // The two shared style segments of "?Style Library/reset_style", made on first use.
   KKey DefaultDisplayStyle();
   KKey HideAllStyle();

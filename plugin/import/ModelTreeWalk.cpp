@@ -473,7 +473,9 @@ void KFolvoQuarixImporter::ImportPart(const QMXAsmPartDefinition* part, QMXMiscC
         m_itemFaces = VArray<const void*>();
         m_brepScale = -1.0;
         m_faceList = VListCreate(std::malloc, std::free);
+        m_partSetMembers.Clear();
         for (std::uint32_t i = 0; i < r.m_itemCount; ++i) ImportRepresentationItem(r.m_items[i], attributes.m_object);
+        m_partSetMembers.Clear();
         VListDelete(m_faceList);
         m_faceList = nullptr;
         ImportPmi(r.m_annotations, r.m_annotationCount);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CameraOption.h"
@@ -179,6 +180,7 @@ void KFolvoQuarixImporter::BuildViewDefinition(const QMXMkpViewData& record, con
   {
     PMI::ViewEntity entity(viewSegment);
     entity.SetName(condition);
+    m_linkedSets.clear();
 
     for (std::uint32_t i = 0; record.m_annotations != nullptr && i < record.m_annotationCount; ++i) {
       const QMXEntity* annotation = record.m_annotations[i];
@@ -258,6 +260,11 @@ void KFolvoQuarixImporter::LinkViewAnnotation(const QMXEntity* annotation, const
     KC_Set_User_Options(isDefault ? "view_assoc=default_view" : "view_assoc=yes");
     KC_Close_Segment();
   } else if (type == QMX_TYPE_MKP_ANNOTATION_SET) {
+    // A set that the view has linked already adds nothing more; one that contains itself, or
+    // nests too deep, ends there.
+    if (!m_linkedSets.insert(annotation).second) return;
+    WalkGuard guard(*this, kWalkLinkedAnnotation, annotation);
+    if (!guard.entered()) return;
     Record<QMXMkpAnnotationSetData> set(annotation, QuarixFunctions.QMXMkpAnnotationSetGet);
     for (std::uint32_t i = 0; set.m_valid && set.m_record.m_annotations != nullptr && i < set.m_record.m_annotationCount; ++i)
       LinkViewAnnotation(set.m_record.m_annotations[i], condition, isDefault);
@@ -635,35 +642,44 @@ const QMXDrawingSheet* FirstDrawingSheet(const QMXAsmPartDefinition* part) {
   return nullptr;
 }
 
-// Own part, else the first part up the prototype chain; with neither, an occurrence without
-// children looks into its external data the same way. `depth` bounds a chain that loops.
-const QMXDrawingSheet* FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence, int depth) {
-  if (occurrence == nullptr || depth > 256) return nullptr;
+}  // namespace
+
+// Own part, else the first part up the prototype chain (the first prototype with a part ends
+// the search); with neither, an occurrence without children looks into its external data the
+// same way. A chain that comes back to itself ends there.
+const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence) {
   Query::AsmProductOccurrence record(occurrence);
   if (!record.m_valid) return nullptr;
   if (record.m_record.m_part != nullptr) return FirstDrawingSheet(record.m_record.m_part);
-  for (const QMXAsmProductOccurrence* prototype = record.m_record.m_prototype; prototype != nullptr && depth < 256; ++depth) {
+  std::unordered_set<const void*> chain = {occurrence};
+  for (const QMXAsmProductOccurrence* prototype = record.m_record.m_prototype;
+       prototype != nullptr && chain.insert(prototype).second;) {
     Query::AsmProductOccurrence proto(prototype);
     if (!proto.m_valid) break;
     if (proto.m_record.m_part != nullptr) return FirstDrawingSheet(proto.m_record.m_part);
     prototype = proto.m_record.m_prototype;
   }
-  if (record.m_record.m_childCount == 0 && record.m_record.m_externalData != nullptr)
-    return FindDrawingSheetInOccurrenceData(record.m_record.m_externalData, depth + 1);
-  return nullptr;
+  const QMXAsmProductOccurrence* external = record.m_record.m_externalData;
+  if (record.m_record.m_childCount != 0 || external == nullptr) return nullptr;
+  WalkGuard guard(*this, kWalkDrawingSearch, external);
+  return guard.entered() ? FindDrawingSheetInOccurrenceData(external) : nullptr;
 }
 
-const QMXDrawingSheet* FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence, int depth) {
-  if (occurrence == nullptr || depth > 256) return nullptr;
-  if (const QMXDrawingSheet* sheet = FindDrawingSheetInOccurrenceData(occurrence, depth)) return sheet;
+// Every occurrence is searched once per call: one that several parents list, or that lists
+// itself, is not searched again, since it held no sheet the first time.
+const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence,
+                                                                std::unordered_set<const void*>& searched) {
+  if (occurrence == nullptr || !searched.insert(occurrence).second) return nullptr;
+  WalkGuard guard(*this, kWalkDrawingSearch, occurrence);
+  if (!guard.entered()) return nullptr;
+  if (const QMXDrawingSheet* sheet = FindDrawingSheetInOccurrenceData(occurrence)) return sheet;
   Query::AsmProductOccurrence record(occurrence);
   for (std::uint32_t i = 0; record.m_valid && record.m_record.m_children != nullptr && i < record.m_record.m_childCount; ++i)
-    if (const QMXDrawingSheet* sheet = FindDrawingModelAt(record.m_record.m_children[i], depth + 1)) return sheet;
+    if (const QMXDrawingSheet* sheet = FindDrawingModelAt(record.m_record.m_children[i], searched)) return sheet;
   return nullptr;
 }
 
-}  // namespace
-
 const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingModel(const QMXAsmProductOccurrence* occurrence) {
-  return FindDrawingModelAt(occurrence, 0);
+  std::unordered_set<const void*> searched;
+  return FindDrawingModelAt(occurrence, searched);
 }
