@@ -97,6 +97,7 @@ void KFolvoQuarixImporter::FlushPrototypeCaches() {
   }
   m_shared.Clear();
   m_looks.Clear();
+  m_pmiBelow.clear();
 }
 
 void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -199,6 +200,10 @@ class KFolvoQuarixImporter {
   int ImportCuttingPlane(KKey key, const QMXEntity* plane, const char* condition);
   // Default display of the markups of the "_pmi" segment below the key.
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  // The "_pmi" segment that ApplyViewStyles styles, or -1; m_pmiBelow remembers the answer for
+  // the segments below the keys asked about.
+  KKey FirstPmiSegment(KKey key);
+  std::unordered_map<KKey, KKey> m_pmiBelow;
   // The layer that the viewer opens first; 0 done, -1 without a view or markup manager.
   int ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
   // 0 when the camera option was written, 1 for an empty segment.

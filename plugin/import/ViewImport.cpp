@@ -488,6 +488,49 @@ int KFolvoQuarixImporter::ImportCuttingPlane(KKey key, const QMXEntity* plane, c
   return 0;
 }
 
+namespace {
+
+std::vector<KKey> ChildSegments(KKey key) {
+  std::vector<KKey> children;
+  char kind[64];
+  KC_Open_Segment_By_Key(key);
+  KC_Begin_Contents_Search(".", "segments");
+  for (KKey child; KC_Find_Contents(kind, &child);) children.push_back(child);
+  KC_End_Contents_Search();
+  KC_Close_Segment();
+  return children;
+}
+
+bool IsPmiSegment(KKey key) {
+  int length = 0;
+  KC_Show_Segment_Name_Length(key, &length);
+  if (length != 4) return false;
+  char name[8] = {};
+  KC_Show_Segment_Name(key, name);
+  return std::strcmp(name, "_pmi") == 0;
+}
+
+}  // namespace
+
+// In the order of a search of every segment below the key: the first segment named "_pmi",
+// or the direct "_pmi" child of a part segment met before it. What lies below a segment is
+// remembered for the import: the walk calls this for every occurrence, each time after the
+// subtrees below are complete, so that a deep assembly is searched once, not once per level.
+KKey KFolvoQuarixImporter::FirstPmiSegment(KKey key) {
+  for (KKey child : ChildSegments(key)) {
+    if (IsPmiSegment(child)) return child;
+    char type[kOptionRoom];
+    if (KUtility::ShowOneUserOption(child, "vqmx_type", type, sizeof type) && std::strcmp(type, "part") == 0)
+      for (KKey grandchild : ChildSegments(child))
+        if (IsPmiSegment(grandchild)) return grandchild;
+    const auto known = m_pmiBelow.find(child);
+    const KKey below = known != m_pmiBelow.end() ? known->second : FirstPmiSegment(child);
+    if (known == m_pmiBelow.end()) m_pmiBelow.emplace(child, below);
+    if (below != -1) return below;
+  }
+  return -1;
+}
+
 void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count) {
   const KKey style = DefaultDisplayStyle();
   int defaultView = -1;
@@ -497,40 +540,13 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
   }
 
   // The "_pmi" segment: the first one below the key, or the direct child of a part found on the way.
-  std::string pmi;
-  char found[kOptionRoom];
-  char last[kOptionRoom];
-  char type[kOptionRoom];
-  KC_Open_Segment_By_Key(key);
-  KC_Begin_Segment_Search("...");
-  while (pmi.empty() && KC_Find_Next_Segment(found, sizeof found)) {
-    if (KC_Parse_String(found, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
-      pmi = found;
-      break;
-    }
-    const KKey segment = KC_Create_Segment(found);
-    if (KUtility::ShowOneUserOption(segment, "vqmx_type", type, sizeof type) && std::strcmp(type, "part") == 0) {
-      KC_Open_Segment_By_Key(segment);
-      KC_Begin_Segment_Search("*");
-      char child[kOptionRoom];
-      while (KC_Find_Next_Segment(child, sizeof child))
-        if (KC_Parse_String(child, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
-          pmi = child;
-          break;
-        }
-      KC_End_Segment_Search();
-      KC_Close_Segment();
-    }
-  }
-  KC_End_Segment_Search();
-  KC_Close_Segment();
-  if (pmi.empty()) return;
+  const KKey pmiKey = FirstPmiSegment(key);
+  if (pmiKey == -1) return;
 
-  const KKey pmiKey = KC_Create_Segment(pmi.c_str());
+  char kind[64];
   std::vector<KKey> children;
   KC_Open_Segment_By_Key(pmiKey);
   KC_Begin_Contents_Search(".", "segments");
-  char kind[64];
   for (KKey child; KC_Find_Contents(kind, &child);) children.push_back(child);
   KC_End_Contents_Search();
   KC_Close_Segment();
