@@ -84,13 +84,24 @@ void WriteLayerOwner(KKey layer, KKey owner, const char* condition) {
 
 void Cross(const float a[3], const float b[3], float out[3]) { KC_Compute_Cross_Product(a, b, out); }
 
-// Drops the last UTF-8 character of the text; false when it is empty.
-bool DropLastCharacter(std::string& text) {
-  if (text.empty()) return false;
-  std::size_t end = text.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return true;
+// Bytes that a text takes inside a quoted name: a backquote is doubled.
+std::size_t QuotedLength(const std::string& text) {
+  std::size_t length = text.size();
+  for (char c : text) length += c == '`' ? 1 : 0;
+  return length;
+}
+
+// The longest start of the text, cut before a UTF-8 character (or at its very start), that
+// takes no more than `room` bytes inside a quoted name.
+std::size_t FittingLength(const std::string& text, std::size_t room) {
+  std::size_t fitting = 0;
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) fitting = at;
+    used += text[at] == '`' ? 2 : 1;
+    if (used > room) return fitting;
+  }
+  return text.size();
 }
 
 void ReplaceAll(std::string& text, char from, char to) {
@@ -151,14 +162,14 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity* view, KKey key) {
   ++g_viewCounter;
   const std::string prefix = record.m_record.m_isAnnotationView == 1 ? "Annotation view - " : "";
 
-  // The quoted name must fit the kit's condition buffer: a longer name loses characters at the
-  // end of the CAD name, so that the unique number still tells views apart.
-  std::string name = prefix + stem + suffix;
+  // The quoted name must fit the kit's condition buffer: a longer name loses whole characters
+  // at the end of the CAD name, so that the unique number still tells views apart.
+  const std::size_t fixed = 2 + QuotedLength(prefix) + QuotedLength(suffix) + 1;  // backquotes and NUL
+  if (fixed > kConditionRoom) return;
+  stem.resize(FittingLength(stem, kConditionRoom - fixed));
+  const std::string name = prefix + stem + suffix;
   char quoted[kConditionRoom];
-  while (!QuoteName(name.c_str(), quoted, sizeof quoted)) {
-    if (!DropLastCharacter(stem)) return;
-    name = prefix + stem + suffix;
-  }
+  if (!QuoteName(name.c_str(), quoted, sizeof quoted)) return;
 
   BuildViewDefinition(record.m_record, name.c_str(), key, behaviour);
   // The segment name carries the unique number and the annotation prefix; the CAD name itself

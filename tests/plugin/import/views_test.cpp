@@ -231,6 +231,27 @@ TEST_F(ViewImport, AQuotedNameOverTheConditionBufferIsCutBeforeItsNumber) {
     EXPECT_EQ(layer.substr(0, 11), "`xxxxxxxxxx");
   }
   EXPECT_NE(layers[0], layers[1]) << "the unique numbers survive the cut";
+
+  // Cut once to the room, whole characters kept: a megabyte of name, and two-byte characters
+  // beside backquotes, which the quoting doubles.
+  std::string mixed;
+  for (int i = 0; i < 400; ++i) mixed += "\xC3\xA9`";
+  for (const std::string& name : {std::string(1000000, 'y'), mixed}) {
+    view_ = std::make_unique<KBaseView>(KC_Create_Segment("/view2"));
+    ASSERT_EQ(Import({samples::MakeView({.m_name = name.c_str()})}), KFileIOResult::Success);
+    const std::string layer = ViewLayers().at(0);
+    EXPECT_LT(layer.size(), 1024u);
+    EXPECT_GE(layer.size(), 1024u - 4) << "no more than a character short of the room";
+    // The layer quotes the name's start and the blank before the number.
+    std::string unquoted;
+    for (std::size_t i = 1; i + 1 < layer.size(); ++i) {
+      unquoted += layer[i];
+      if (layer[i] == '`') ++i;
+    }
+    const std::string stem = unquoted.substr(0, unquoted.find_last_of(' '));
+    EXPECT_EQ(name.compare(0, stem.size(), stem), 0);
+    EXPECT_NE(static_cast<unsigned char>(name[stem.size()]) & 0xC0, 0x80) << "cut inside a character";
+  }
 }
 
 TEST_F(ViewImport, AnOwnerNameOverTheOptionBufferIsLeftOutOfTheLayer) {
