@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "KFolvoQuarixImporter.h"
+#include "FormattedText.h"
 #include "MarkupCodeWords.h"
+#include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
@@ -90,6 +92,12 @@ class Decoder {
   // Patterns being decoded, so that one that draws itself stops instead of recursing forever,
   // and a chain of distinct patterns stops at a depth that no real drawing reaches.
   std::unordered_set<const void*> m_openPatterns;
+
+ public:
+  // Entries decoded inside picture patterns, all patterns of the markup together: patterns
+  // that draw others several times over expand exponentially with their depth.
+  std::uint64_t m_patternEntries = 0;
+  bool m_overBudget = false;
 };
 
 constexpr std::size_t kMaxPatternDepth = 64;
@@ -141,6 +149,10 @@ bool Decoder::Decode(const QMXTessBaseData& base, const QMXTessMarkupData& marku
   std::uint64_t q = 0;
   std::uint64_t p = 0;
   while (q + 1 < codeCount) {
+    if (!m_openPatterns.empty() && ++m_patternEntries > kMaxPatternEntries) {
+      m_overBudget = true;
+      return false;
+    }
     const std::uint32_t w = codes[q];
     const std::uint32_t c = CountField(w);
     const std::uint32_t owned = codes[q + 1];
@@ -315,6 +327,10 @@ bool DecodeMarkupTessellation(KFolvoQuarixImporter& importer, const QMXTessBaseD
   PMI::Options before = options != nullptr ? *options : PMI::Options();
   Decoder decoder(importer, polylines, polygons, strings, attributes, options);
   if (decoder.Decode(base, markup)) return true;
+  if (decoder.m_overBudget)
+    ReportProgressMessage(FormattedText("Skipped a markup: its picture patterns expand to more than %u entries.\n",
+                                        static_cast<unsigned>(kMaxPatternEntries))
+                              .Text());
   polylines.resize(sizes[0]);
   polygons.resize(sizes[1]);
   strings.resize(sizes[2]);

@@ -212,6 +212,7 @@ inline QMXAsmModelFile* SharedPatternsModel(int levels) {
       stream.Polyline({{0, 0, 0}, {1, 1, 0}});
     } else {
       for (int k = 0; k < 2; ++k) stream.m_codes.insert(stream.m_codes.end(), {Extra(9, 1), 0, next});
+      stream.m_doubles = {0};  // a stream without doubles draws nothing
     }
     QMXGraphVPicturePatternData pattern{};
     pattern.m_size = sizeof pattern;
