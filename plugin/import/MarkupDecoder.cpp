@@ -65,6 +65,8 @@ struct DecoderState {
   }
 };
 
+constexpr std::size_t kMaxPatternDepth = 64;
+
 class Decoder {
  public:
   Decoder(KFolvoQuarixImporter& importer, std::vector<PMI::Polyline>& polylines, std::vector<PMI::Polygon>& polygons,
@@ -98,9 +100,10 @@ class Decoder {
   // that draw others several times over expand exponentially with their depth.
   std::uint64_t m_patternEntries = 0;
   bool m_overBudget = false;
+  // A pattern was met kMaxPatternDepth patterns deep.
+  bool m_tooDeep = false;
 };
 
-constexpr std::size_t kMaxPatternDepth = 64;
 
 std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, const DecoderState& state) const {
   std::vector<KPoint> points(count);
@@ -120,6 +123,7 @@ bool Decoder::DecodePattern(std::uint32_t index) {
   bool good = true;
   if (pattern.m_markup != nullptr) {
     if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(pattern.m_markup).second) {
+      m_tooDeep = m_tooDeep || m_openPatterns.size() >= kMaxPatternDepth;
       good = false;
     } else {
       QMXTessBaseData base{};
@@ -330,6 +334,10 @@ bool DecodeMarkupTessellation(KFolvoQuarixImporter& importer, const QMXTessBaseD
   if (decoder.m_overBudget)
     ReportProgressMessage(FormattedText("Skipped a markup: its picture patterns expand to more than %u entries.\n",
                                         static_cast<unsigned>(kMaxPatternEntries))
+                              .Text());
+  else if (decoder.m_tooDeep)
+    ReportProgressMessage(FormattedText("Skipped a markup: its picture patterns nest deeper than %d.\n",
+                                        static_cast<int>(kMaxPatternDepth))
                               .Text());
   polylines.resize(sizes[0]);
   polygons.resize(sizes[1]);

@@ -2,6 +2,7 @@
 // transformations as modelling matrices in single or double precision.
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "FormattedText.h"
@@ -62,6 +63,14 @@ void KFolvoQuarixImporter::ApplyItemLineStyle(QMXMiscCascadedAttributes* attribu
 void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationItem* item,
                                                     QMXMiscCascadedAttributes* parentAttributes) {
   m_itemHasTopology = false;
+  m_lastItemSegment = -1;
+  // Sets nest as deep as the file says and may contain themselves: a set that the walk is
+  // inside of already, or one too deep, adds nothing.
+  std::optional<WalkGuard> setGuard;
+  if (TypeOf(item) == QMX_TYPE_RI_SET) {
+    setGuard.emplace(*this, kWalkItemSet, item);
+    if (!setGuard->entered()) return;
+  }
   KKey made = -1;
   {
     ScopedCascadedAttributes attributes(item, parentAttributes);
@@ -88,13 +97,12 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
           QuarixFunctions.QMXRiPointSetGet(nullptr, &points);
         }
       } else if (type == QMX_TYPE_RI_SET) {
-        // Sets nest as deep as the file says, may contain themselves, and may list one member
-        // many times over: a member met again in the part with the same look is included.
-        WalkGuard guard(*this, kWalkItemSet, item);
+        // A set may list one member many times over: a member met again in the part with the
+        // same look is included.
         ScopedCascadedAttributes setAttributes(item, attributes.m_object);
         QMXRiSetData set{};
         set.m_size = sizeof set;
-        if (guard.entered() && QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
+        if (QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
           const std::uint32_t look = m_looks.LookOf(setAttributes.m_object);
           for (std::uint32_t i = 0; set.m_items && i < set.m_itemCount; ++i) {
             const QMXRiRepresentationItem* member = set.m_items[i];

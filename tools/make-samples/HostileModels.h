@@ -60,18 +60,21 @@ inline QMXAsmModelFile* ChainModel(int length) {
   return MakeModelFile({chain}, 1.0, "chain");
 }
 
-// An occurrence that is its own child and its own prototype.
-inline QMXAsmModelFile* SelfReferringOccurrenceModel() {
-  QMXAsmProductOccurrence* self = MakeOccurrence({.m_name = "Self", .m_part = MakePart({MakeBody(TetraMesh(1), "tip")}, "Tip")});
+// An occurrence that is its own child and its own prototype, with a part of its own.
+inline QMXAsmProductOccurrence* SelfReferringOccurrence() {
+  QMXAsmPartDefinition* part = MakePart({MakeBody(TetraMesh(1), "tip")}, "Tip");
+  QMXAsmProductOccurrence* self = MakeOccurrence({.m_name = "Self", .m_part = part});
   QMXAsmProductOccurrence* children[] = {self};
   QMXAsmProductOccurrenceData data{};
   data.m_size = sizeof data;
   data.m_childCount = 1;
   data.m_children = children;
+  data.m_part = part;
   data.m_prototype = self;
   if (QMXStandInSetProductOccurrence(self, &data) != QMX_SUCCESS) return nullptr;
-  return MakeModelFile({self}, 1.0, "self");
+  return self;
 }
+inline QMXAsmModelFile* SelfReferringOccurrenceModel() { return MakeModelFile({SelfReferringOccurrence()}, 1.0, "self"); }
 
 // The one "Bolt" occurrence (a tetrahedron) listed under two parents whose own graphics differ:
 // the first parent's graphics given by `first` (style, behaviour), the second's by `second`.
@@ -181,6 +184,10 @@ inline QMXEntity* SelfContainingAnnotationSet() {
   return AsEntity(set);
 }
 
+inline QMXAsmModelFile* SelfContainingAnnotationSetModel() {
+  return ModelOfItems({MakeBody(TetraMesh(1), "tip")}, "self annotation set", {SelfContainingAnnotationSet()});
+}
+
 // A part whose annotations and whose one view hold the annotation.
 inline QMXAsmModelFile* ViewOfAnnotationModel(QMXEntity* annotation, const char* name) {
   QMXMkpView* view = MakeView({.m_name = "Notes", .m_annotations = {annotation}, .m_defaultView = true});
@@ -201,9 +208,9 @@ inline QMXAsmModelFile* LongViewNameModel(std::size_t length) {
   return ModelOfItems({MakeBody(TetraMesh(1), "tip")}, "long view name", {}, {view});
 }
 
-// Picture patterns each of which draws the next one twice; the last draws one line. A markup
-// draws the first. The patterns go into the library's table.
-inline QMXAsmModelFile* SharedPatternsModel(int levels) {
+// Picture patterns each of which draws the next one `copies` times; the last draws one line. A
+// markup draws the first, then a line of its own. The patterns go into the library's table.
+inline QMXAsmModelFile* SharedPatternsModel(int levels, int copies = 2) {
   using stream_words::Extra;
   uint32_t next = 0xFFFFFFFFu;
   for (int i = 0; i < levels; ++i) {
@@ -211,7 +218,7 @@ inline QMXAsmModelFile* SharedPatternsModel(int levels) {
     if (next == 0xFFFFFFFFu) {
       stream.Polyline({{0, 0, 0}, {1, 1, 0}});
     } else {
-      for (int k = 0; k < 2; ++k) stream.m_codes.insert(stream.m_codes.end(), {Extra(9, 1), 0, next});
+      for (int k = 0; k < copies; ++k) stream.m_codes.insert(stream.m_codes.end(), {Extra(9, 1), 0, next});
       stream.m_doubles = {0};  // a stream without doubles draws nothing
     }
     QMXGraphVPicturePatternData pattern{};
@@ -310,12 +317,13 @@ inline QMXEntity* SharedBlocks(int levels) {
 }
 inline QMXAsmModelFile* SharedBlocksModel(int levels) { return DrawingModelOf(SharedBlocks(levels), "shared blocks"); }
 
-// A drawing beside `levels` levels of shared occurrences without drawings: the search for the
-// drawing to open first looks through the shared ones before it.
-inline QMXAsmModelFile* DrawingAfterSharedChildrenModel(int levels) {
+// A drawing after occurrences without drawings: the search for the drawing to open first looks
+// through those before it.
+inline QMXAsmModelFile* DrawingAfterModel(QMXAsmProductOccurrence* before) {
   QMXAsmProductOccurrence* drawing = MakeOccurrence({.m_name = "Drawing", .m_part = DrawingPartOf(BasicBlock({DrawingLine()}, {}))});
-  QMXAsmProductOccurrence* top = MakeOccurrence({.m_children = {SharedChildren(levels, false), drawing}});
-  return MakeModelFile({top}, 1.0, "drawing after shared");
+  QMXAsmProductOccurrence* top = MakeOccurrence({.m_children = {before, drawing}});
+  return MakeModelFile({top}, 1.0, "drawing after");
 }
+inline QMXAsmModelFile* DrawingAfterSharedChildrenModel(int levels) { return DrawingAfterModel(SharedChildren(levels, false)); }
 
 }  // namespace samples::hostile
