@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "KFolvoQuarixImporter.h"
@@ -94,6 +95,21 @@ class Decoder {
   // Patterns being decoded, so that one that draws itself stops instead of recursing forever,
   // and a chain of distinct patterns stops at a depth that no real drawing reaches.
   std::unordered_set<const void*> m_openPatterns;
+  // The records of each pattern that the markup draws, read once however often it is drawn
+  // (the map's elements stay where they are, as their release needs).
+  struct PatternRecords {
+    QMXGraphVPicturePatternData pattern{};
+    QMXTessBaseData base{};
+    QMXTessMarkupData markup{};
+    bool havePattern = false;
+    bool haveBase = false;
+    bool haveMarkup = false;
+    PatternRecords() = default;
+    PatternRecords(const PatternRecords&) = delete;
+    PatternRecords& operator=(const PatternRecords&) = delete;
+    ~PatternRecords();
+  };
+  std::unordered_map<std::uint32_t, PatternRecords> m_patterns;
 
  public:
   // Entries decoded inside picture patterns, all patterns of the markup together: patterns
@@ -116,29 +132,34 @@ std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, 
   return points;
 }
 
+Decoder::PatternRecords::~PatternRecords() {
+  if (haveMarkup) QuarixFunctions.QMXTessMarkupGet(nullptr, &markup);
+  if (haveBase) QuarixFunctions.QMXTessBaseGet(nullptr, &base);
+  if (havePattern) QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(UINT32_MAX, &pattern);
+}
+
 bool Decoder::DecodePattern(std::uint32_t index) {
-  QMXGraphVPicturePatternData pattern{};
-  pattern.m_size = sizeof pattern;
-  if (QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(index, &pattern) != QMX_SUCCESS) return true;
-  bool good = true;
-  if (pattern.m_markup != nullptr) {
-    if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(pattern.m_markup).second) {
-      m_tooDeep = m_tooDeep || m_openPatterns.size() >= kMaxPatternDepth;
-      good = false;
-    } else {
-      QMXTessBaseData base{};
-      base.m_size = sizeof base;
-      QMXTessMarkupData markup{};
-      markup.m_size = sizeof markup;
-      const bool haveBase = QuarixFunctions.QMXTessBaseGet(pattern.m_markup, &base) == QMX_SUCCESS;
-      const bool haveMarkup = QuarixFunctions.QMXTessMarkupGet(pattern.m_markup, &markup) == QMX_SUCCESS;
-      if (haveBase && haveMarkup) good = Decode(base, markup);
-      if (haveMarkup) QuarixFunctions.QMXTessMarkupGet(nullptr, &markup);
-      if (haveBase) QuarixFunctions.QMXTessBaseGet(nullptr, &base);
-      m_openPatterns.erase(pattern.m_markup);
+  // Fetched at its first use in the markup and released with the decoder.
+  const auto [at, first] = m_patterns.try_emplace(index);
+  PatternRecords& records = at->second;
+  if (first) {
+    records.pattern.m_size = sizeof records.pattern;
+    records.havePattern = QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(index, &records.pattern) == QMX_SUCCESS;
+    if (records.havePattern && records.pattern.m_markup != nullptr) {
+      records.base.m_size = sizeof records.base;
+      records.markup.m_size = sizeof records.markup;
+      records.haveBase = QuarixFunctions.QMXTessBaseGet(records.pattern.m_markup, &records.base) == QMX_SUCCESS;
+      records.haveMarkup = QuarixFunctions.QMXTessMarkupGet(records.pattern.m_markup, &records.markup) == QMX_SUCCESS;
     }
   }
-  QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(UINT32_MAX, &pattern);
+  const QMXTessMarkup* markup = records.havePattern ? records.pattern.m_markup : nullptr;
+  if (markup == nullptr) return true;
+  if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(markup).second) {
+    m_tooDeep = m_tooDeep || m_openPatterns.size() >= kMaxPatternDepth;
+    return false;
+  }
+  const bool good = !(records.haveBase && records.haveMarkup) || Decode(records.base, records.markup);
+  m_openPatterns.erase(markup);
   return good;
 }
 

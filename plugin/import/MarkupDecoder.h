@@ -9,7 +9,7 @@
 class KFolvoQuarixImporter;
 
 // Entries that the picture patterns of one markup may expand to, far beyond a real drawing's.
-constexpr unsigned kMaxPatternEntries = 1u << 18;
+constexpr unsigned kMaxPatternEntries = 1u << 17;
 
 // Appends the stream's polylines, polygons and texts (one string and one attributes object
 // per text entry) to the lists, and switches the options, when given, to display parallel to

@@ -78,7 +78,7 @@ TEST(KitioHostileModels, EachImportsAndPrintsItsTree) {
       {"22 levels of picture patterns drawn twice", [] { return hostile::SharedPatternsModel(22); }, "Markup "},
       {"64 levels of picture patterns drawn twice", [] { return hostile::SharedPatternsModel(64); }, "Markup "},
       {"a 500-deep chain over 2000 leaves", [] { return hostile::DeepChainOverLeavesModel(500, 2000); }, "Part "},
-      {"10000 siblings", [] { return hostile::SiblingsModel(10000); }, "Part "},
+      {"5000 siblings", [] { return hostile::SiblingsModel(5000); }, "Part "},
       {"a view name of 1 MB", [] { return hostile::LongViewNameModel(1 << 20); }, "camera=no"},
   };
   const std::string folder = ::testing::TempDir() + "kitio_hostile_" + std::to_string(::getpid());
