@@ -103,7 +103,7 @@ class KFolvoQuarixImporter {
   void ImportTessellationFace(struct ShellFaceContext& context, std::uint32_t index);
   // The item's cascaded style and its line pattern on the open segment.
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
-  // Steps of later work that the items call (PendingSteps.cpp).
+  // A markup's tessellation stream decoded into the open segment (MarkupDecoder.cpp).
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
   // The segment that the last ImportRepresentationItem made (-1 for none), and the members of
   // item sets imported in the part being imported, by the look they inherited.

@@ -1,9 +1,11 @@
 // The kit's command-line host: loads an I/O plug-in through the I/O manager, then lists what it
 // registered, imports a file under a new segment and prints the tree, or exports a file.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Exit codes: 0 success, 2 usage, 3 no such file, 4 no handler for the extension,
-// 5 the plug-in cannot be loaded, 10 + the plug-in's result code for a failed request.
-enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kRequestFailed = 10 };
+// 5 the plug-in cannot be loaded, 6 the printout could not be written,
+// 10 + the plug-in's result code for a failed request.
+enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kWriteFailed = 6, kRequestFailed = 10 };
 
 const char kUsageText[] =
     "Usage: kitio [--plugin PATH] [--full] COMMAND...\n"
@@ -116,14 +119,41 @@ void PrintStyleLibrary() {
   if (library >= 0) std::fputs(vorlan::testing::DumpTree(library).c_str(), stdout);
 }
 
+// The texts an import reports along its way as progress; everything else it reports (why a file
+// was refused, what it left out) is for the user.
+bool IsProgressText(const std::string& text) {
+  static const char* const kProgress[] = {
+      "Quarix parsing the file.",       "Parsing complete.",  "Quarix writing the file.", "Writing complete.",
+      "Quarix building the model file.", "Building complete.", "Importing model file into Lumora.",
+      "Model file import completed.",   "failed"};
+  for (const char* progress : kProgress)
+    if (text == progress) return true;
+  return text.rfind("Processing file ", 0) == 0;
+}
+
+// Prints what the handler was told during the import that is not progress, one line each, as
+// "kitio: FILE: message".
+void PrintImportMessages(const KInputHandler& handler, const std::string& file) {
+  for (const KIOEvent& event : handler.GetInputEvents()) {
+    if (event.kind != KIOEvent::Kind::Text) continue;
+    std::string text = event.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    if (text.empty() || IsProgressText(text)) continue;
+    std::fprintf(stderr, "kitio: %s: %s\n", file.c_str(), text.c_str());
+  }
+}
+
 int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool full) {
+  // Anything that exists goes to the handler, whose library says why it cannot read it (a
+  // folder, say).
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) {
+  if (!fs::exists(file, error)) {
     std::fprintf(stderr, "kitio: no such file: %s\n", file.c_str());
     return kNoFile;
   }
   std::wstring wide = win::Utf8ToWide(file);
-  if (manager.FindInputHandlerForFile(wide.c_str()) == nullptr) {
+  KInputHandler* handler = manager.FindInputHandlerForFile(wide.c_str());
+  if (handler == nullptr) {
     std::fprintf(stderr, "kitio: no input handler for %s\n", file.c_str());
     return kNoHandler;
   }
@@ -131,7 +161,10 @@ int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool f
   KC_Close_Segment();
   KInputHandlerOptions options;
   options.m_view = &view;
+  handler->ClearInputEvents();
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
+  std::fflush(stdout);
+  PrintImportMessages(*handler, file);
   if (result != KFileIOResult::Success) return Failed(result, "import");
   vorlan::testing::DumpOptions dump;
   dump.shellSummaryAbove = full ? -1 : kSummaryAbove;
@@ -213,9 +246,53 @@ int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
   return kOk;
 }
 
+// The output types that some handler writes, as "prc, iges, ...", in the order registered.
+std::string WritableTypes(const KIOManager& manager) {
+  std::vector<std::string> types;
+  for (const KIORegistration& r : manager.GetRegistrationLog()) {
+    if (r.direction != KIORegistration::Direction::Output) continue;
+    bool known = false;
+    for (const std::string& type : types) known = known || type == r.extension;
+    if (!known) types.push_back(r.extension);
+  }
+  std::string out;
+  for (const std::string& type : types) out += (out.empty() ? "" : ", ") + type;
+  return out.empty() ? "none" : out;
+}
+
+// With standard output closed, the first file that the run opens would take its number and
+// receive the printout: the number is held by a file that takes no writes, so that the lost
+// printout is found at the end.
+void HoldClosedStandardOutput() {
+  if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != STDOUT_FILENO) {
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+}
+
+// False, with a message, when some of the printout did not reach standard output (a full disk,
+// a closed stream).
+bool PrintoutWritten() {
+  std::cout.flush();
+  const bool streamFailed = !std::cout;
+  errno = 0;
+  const bool flushFailed = std::fflush(stdout) != 0;
+  const int cause = errno;
+  if (!streamFailed && !flushFailed && !std::ferror(stdout)) return true;
+  if (flushFailed && cause != 0) {
+    std::fprintf(stderr, "kitio: write error: %s\n", std::strerror(cause));
+  } else {
+    std::fprintf(stderr, "kitio: write error\n");
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardOutput();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string plugin = ProgramFolder() + "/kioquarix.kio";
   if (args.size() >= 2 && args[0] == "--plugin") {
@@ -255,8 +332,19 @@ int main(int argc, char** argv) {
 
   KIOManager& manager = *KIOManager::GetCurrentKIOManager();
   if (manager.LoadPlugin(plugin.c_str()) != KFileIOResult::Success) {
-    std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
+    const std::string& why = manager.GetLastLoadError();
+    std::fprintf(stderr, "kitio: cannot load the plug-in %s%s%s\n", plugin.c_str(), why.empty() ? "" : ": ",
+                 why.c_str());
     return kNoPlugin;
+  }
+  // An output that nothing writes is found before the import does its work.
+  for (const auto& [command, file] : commands) {
+    if (command == "export" && manager.FindOutputHandlerForFile(win::Utf8ToWide(file).c_str()) == nullptr) {
+      std::fprintf(stderr, "kitio: no output handler for %s; the types that can be written: %s\n", file.c_str(),
+                   WritableTypes(manager).c_str());
+      manager.UnloadPlugins();
+      return kNoHandler;
+    }
   }
   // One view for the run, as in a viewer: the import makes its markup layers and cameras, the
   // export reads them back.
@@ -269,5 +357,6 @@ int main(int argc, char** argv) {
     if (code != kOk) break;
   }
   manager.UnloadPlugins();
+  if (!PrintoutWritten() && code == kOk) code = kWriteFailed;
   return code;
 }
