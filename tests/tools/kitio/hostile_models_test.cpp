@@ -95,6 +95,43 @@ TEST(KitioHostileModels, EachImportsAndPrintsItsTree) {
   }
 }
 
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+  }
+  return text;
+}
+
+// What a bound leaves out is told on standard error, once, and the import succeeds with what
+// lies above the cut.
+TEST(KitioHostileModels, CutsAreToldOnStandardError) {
+  const struct {
+    const char* name;
+    std::function<QMXAsmModelFile*()> make;
+    const char* message;
+  } cases[] = {
+      {"a 5000-deep chain", [] { return hostile::ChainModel(5000); },
+       "Warning: the model is nested deeper than 512 levels; the branches below are not imported."},
+      {"64 levels of picture patterns drawn twice", [] { return hostile::SharedPatternsModel(64); },
+       "Skipped a markup: its picture patterns expand to more than 131072 entries."},
+  };
+  const std::string base = ::testing::TempDir() + "kitio_cut_" + std::to_string(::getpid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = base + ".prc";
+    const std::string errors = base + ".err";
+    ASSERT_TRUE(Save(c.make, file));
+    const KitioRun run = Kitio(file, errors);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(errors), "kitio: " + file + ": " + c.message + "\n");
+    std::remove(file.c_str());
+    std::remove(errors.c_str());
+  }
+}
+
 // The 16-level model's default camera frames its 2^15 tetrahedra, each of edge 1 and none apart:
 // the camera sees the one box they share.
 TEST(KitioHostileModels, SharedChildrenGetTheCameraOfTheirBox) {
