@@ -341,4 +341,39 @@ TEST_F(ViewImport, PmiMarkupsGetTheDefaultDisplayByTheirViewAssociation) {
   }
 }
 
+// The "_pmi" segment that gets the styles is the first one in a search of every segment below
+// the key, or a part's own "_pmi" met before it (though a deeper one of the part comes first in
+// the search); asking for the segments below first, level by level as the walk does, gives the
+// same answer.
+TEST_F(ViewImport, ViewStylesTakeTheFirstPmiBelowTheKey) {
+  for (const bool deepFirst : {true, false}) {
+    SCOPED_TRACE(deepFirst ? "a deep one first" : "the part's own");
+    vorlan::testing::ResetDatabase();
+    const KKey top = KC_Open_Segment("/target/top");
+    std::vector<KKey> chain;
+    KKey deep = -1;
+    if (deepFirst) {
+      for (int i = 0; i < 300; ++i) chain.push_back(KC_Open_Segment(("l" + std::to_string(i)).c_str()));
+      deep = KC_Create_Segment("_pmi");
+      for (size_t i = 0; i < chain.size(); ++i) KC_Close_Segment();
+    }
+    const KKey part = KC_Open_Segment("part");
+    KC_Set_User_Options("vqmx_type=part");
+    const KKey inner = KC_Open_Segment("x");
+    KC_Create_Segment("_pmi");
+    KC_Close_Segment();
+    const KKey own = KC_Create_Segment("_pmi");
+    KC_Close_Segment();
+    KC_Close_Segment();
+
+    KFolvoQuarixImporter once(nullptr);
+    EXPECT_EQ(once.FirstPmiSegment(top), deepFirst ? deep : own);
+    KFolvoQuarixImporter levels(nullptr);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) levels.FirstPmiSegment(*it);
+    levels.FirstPmiSegment(inner);
+    levels.FirstPmiSegment(part);
+    EXPECT_EQ(levels.FirstPmiSegment(top), deepFirst ? deep : own);
+  }
+}
+
 }  // namespace
