@@ -98,6 +98,7 @@ void KFolvoQuarixImporter::FlushPrototypeCaches() {
   m_shared.Clear();
   m_looks.Clear();
   m_pmiBelow.clear();
+  m_defaultStyledMarkups.clear();
 }
 
 void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {

@@ -204,6 +204,8 @@ class KFolvoQuarixImporter {
   // the segments below the keys asked about.
   KKey FirstPmiSegment(KKey key);
   std::unordered_map<KKey, KKey> m_pmiBelow;
+  // Markups of "_pmi" segments that have the "cad_default" style.
+  std::unordered_set<KKey> m_defaultStyledMarkups;
   // The layer that the viewer opens first; 0 done, -1 without a view or markup manager.
   int ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
   // 0 when the camera option was written, 1 for an empty segment.

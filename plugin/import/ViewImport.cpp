@@ -564,6 +564,9 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
 
   char value[kOptionRoom];
   for (KKey child : children) {
+    // A markup styled for "cad_default" stays so: every occurrence above that finds the same
+    // "_pmi" passes it over without asking again.
+    if (m_defaultStyledMarkups.count(child) != 0) continue;
     if (!KUtility::ShowOneUserOption(child, "pmi_type", value, sizeof value)) continue;
     char assoc[kOptionRoom];
     char visibility[kOptionRoom];
@@ -590,6 +593,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
       if (!decided && hasVisibility && std::strcmp(visibility, "on") == 0) apply = true;
     }
     if (apply) KC_Conditional_Style_By_Key(style, "cad_default");
+    if (apply || styled) m_defaultStyledMarkups.insert(child);
     KC_Close_Segment();
   }
 }
