@@ -17,7 +17,8 @@
 class KFolvoQuarixImporter;
 
 // How deep a walk over the model's structure goes (occurrences, prototypes, external data,
-// item sets), far beyond real assemblies; a deeper branch is not descended.
+// item sets, annotation sets, drawing blocks, the search for a drawing), far beyond real
+// models; a deeper branch is not descended, and the import warns once.
 constexpr std::size_t kMaxWalkDepth = 512;
 
 // Counts of occurrences and views stop at the largest value instead of wrapping around.
