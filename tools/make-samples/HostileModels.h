@@ -137,15 +137,15 @@ inline QMXAsmModelFile* SelfContainingItemSetModel() {
   return ModelOfItems({reinterpret_cast<QMXRiRepresentationItem*>(set)}, "self set");
 }
 
-// Each set lists the next one twice; the bottom one holds a tetrahedron.
-inline QMXAsmModelFile* SharedItemSetsModel(int levels) {
+// Each set lists the next one `copies` times; the bottom one holds a tetrahedron.
+inline QMXAsmModelFile* SharedItemSetsModel(int levels, int copies = 2) {
   QMXRiRepresentationItem* level = MakeBody(TetraMesh(1), "tip");
   for (int i = 0; i < levels; ++i) {
-    QMXRiRepresentationItem* members[] = {level, level};
+    std::vector<QMXRiRepresentationItem*> members(static_cast<size_t>(copies), level);
     QMXRiSetData data{};
     data.m_size = sizeof data;
-    data.m_itemCount = 2;
-    data.m_items = members;
+    data.m_itemCount = static_cast<uint32_t>(members.size());
+    data.m_items = members.data();
     QMXRiSet* set = nullptr;
     if (QMXRiSetCreate(&data, &set) != QMX_SUCCESS) return nullptr;
     level = reinterpret_cast<QMXRiRepresentationItem*>(set);
@@ -161,14 +161,15 @@ inline QMXMkpAnnotationItem* NoteItem(const char* text) {
   return MakeAnnotationItem(MakeMarkup({.m_type = QMX_MARKUP_TEXT, .m_tessellation = MakeMarkupTessellation(stream)}));
 }
 
-// Each annotation set lists the next one twice; the bottom one holds a note.
-inline QMXEntity* SharedAnnotationSets(int levels) {
+// Each annotation set lists the next one `copies` times; the bottom one holds a note.
+inline QMXEntity* SharedAnnotationSets(int levels, int copies = 2) {
   QMXEntity* level = AsEntity(NoteItem("shared"));
-  for (int i = 0; i < levels; ++i) level = AsEntity(MakeAnnotationSet(Keep({level, level})));
+  for (int i = 0; i < levels; ++i)
+    level = AsEntity(MakeAnnotationSet(Keep(std::vector<QMXEntity*>(static_cast<size_t>(copies), level))));
   return level;
 }
-inline QMXAsmModelFile* SharedAnnotationSetsModel(int levels) {
-  return ModelOfItems({MakeBody(TetraMesh(1), "tip")}, "shared annotations", {SharedAnnotationSets(levels)});
+inline QMXAsmModelFile* SharedAnnotationSetsModel(int levels, int copies = 2) {
+  return ModelOfItems({MakeBody(TetraMesh(1), "tip")}, "shared annotations", {SharedAnnotationSets(levels, copies)});
 }
 
 // An annotation set that contains itself besides a note.
@@ -196,8 +197,8 @@ inline QMXAsmModelFile* ViewOfAnnotationModel(QMXEntity* annotation, const char*
 inline QMXAsmModelFile* SelfContainingViewSetModel() {
   return ViewOfAnnotationModel(SelfContainingAnnotationSet(), "self view set");
 }
-inline QMXAsmModelFile* SharedViewSetsModel(int levels) {
-  return ViewOfAnnotationModel(SharedAnnotationSets(levels), "shared view sets");
+inline QMXAsmModelFile* SharedViewSetsModel(int levels, int copies = 2) {
+  return ViewOfAnnotationModel(SharedAnnotationSets(levels, copies), "shared view sets");
 }
 
 // A view whose name is `length` characters long.
@@ -309,13 +310,15 @@ inline QMXAsmModelFile* SelfListingBlockModel() {
   return DrawingModelOf(block, "self block");
 }
 
-// Each block lists the next one twice; the bottom one holds a line.
-inline QMXEntity* SharedBlocks(int levels) {
+// Each block lists the next one `copies` times; the bottom one holds a line.
+inline QMXEntity* SharedBlocks(int levels, int copies = 2) {
   QMXEntity* level = BasicBlock({DrawingLine()}, {});
-  for (int i = 0; i < levels; ++i) level = BasicBlock({}, {level, level});
+  for (int i = 0; i < levels; ++i) level = BasicBlock({}, std::vector<QMXEntity*>(static_cast<size_t>(copies), level));
   return level;
 }
-inline QMXAsmModelFile* SharedBlocksModel(int levels) { return DrawingModelOf(SharedBlocks(levels), "shared blocks"); }
+inline QMXAsmModelFile* SharedBlocksModel(int levels, int copies = 2) {
+  return DrawingModelOf(SharedBlocks(levels, copies), "shared blocks");
+}
 
 // A drawing after occurrences without drawings: the search for the drawing to open first looks
 // through those before it.
@@ -325,5 +328,12 @@ inline QMXAsmModelFile* DrawingAfterModel(QMXAsmProductOccurrence* before) {
   return MakeModelFile({top}, 1.0, "drawing after");
 }
 inline QMXAsmModelFile* DrawingAfterSharedChildrenModel(int levels) { return DrawingAfterModel(SharedChildren(levels, false)); }
+// The drawing below a chain of occurrences, each the only child of the one above.
+inline QMXAsmModelFile* DrawingBelowChainModel(int length) {
+  QMXAsmProductOccurrence* chain =
+      MakeOccurrence({.m_name = "Drawing", .m_part = DrawingPartOf(BasicBlock({DrawingLine()}, {}))});
+  for (int i = 0; i < length; ++i) chain = MakeOccurrence({.m_children = {chain}});
+  return MakeModelFile({chain}, 1.0, "drawing below chain");
+}
 
 }  // namespace samples::hostile

@@ -90,6 +90,29 @@ TEST_F(HostileModels, SelfReferringAndSharedContentIsWalkedOnce) {
   EXPECT_TRUE(Messages("Warning").empty()) << "nothing here is deep";
 }
 
+// Chains deeper than the walks go, of every kind: cut with one warning, the import goes on.
+TEST_F(HostileModels, DeepChainsOfEveryKindAreCutWithOneWarning) {
+  const struct {
+    const char* what;
+    std::function<QMXAsmModelFile*()> make;
+  } cases[] = {
+      {"item sets", [] { return hostile::SharedItemSetsModel(1000, 1); }},
+      {"annotation sets", [] { return hostile::SharedAnnotationSetsModel(1000, 1); }},
+      {"annotation sets of a view", [] { return hostile::SharedViewSetsModel(1000, 1); }},
+      {"drawing blocks", [] { return hostile::SharedBlocksModel(1000, 1); }},
+      {"occurrences above a drawing", [] { return hostile::DrawingBelowChainModel(1000); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Create_Segment("/target");
+    view_ = std::make_unique<KBaseView>(KC_Create_Segment("/view"));
+    static_cast<KInputHandler&>(handler_).ClearInputEvents();
+    Import(c.make());
+    EXPECT_EQ(Messages("Warning").size(), 1u);
+  }
+}
+
 // The drawing to open first is found after many shared occurrences without drawings, and after
 // one that lists itself: its sheet's layer is the current one.
 TEST_F(HostileModels, TheDrawingSearchVisitsEachOccurrenceOnce) {
