@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "KFolvoQuarixImporter.h"
 #include "FormattedText.h"
+#include "KFolvoQuarixImporter.h"
 #include "MarkupCodeWords.h"
 #include "ProgressRelay.h"
 #include "QuarixBinding.h"
@@ -119,7 +119,6 @@ class Decoder {
   // A pattern was met kMaxPatternDepth patterns deep.
   bool m_tooDeep = false;
 };
-
 
 std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, const DecoderState& state) const {
   std::vector<KPoint> points(count);
