@@ -4,8 +4,8 @@
 //
 // Layout (all numbers little-endian, no alignment):
 //   magic        8 bytes  "QMXCNTR\x1a"
-//   version      u32      3 (1 and 2 are still read: files without graphics tables, and
-//                         without the hatching-pattern table)
+//   version      u32      4 (1 to 3 are still read: files without graphics tables, without
+//                         the hatching-pattern table, and without the picture-pattern table)
 //   entityCount  u32      number of entities; entity 0 is the model file, and no other is one
 //   types        entityCount * i32: the type code of each entity
 //   per entity, in index order:
@@ -23,12 +23,13 @@
 //         records    count * element bytes (pointers zeroed), then per element its fields
 //   graphics tables (version 2; a version 1 file has none and leaves the library's tables as
 //   they are): per table, in the order styles, colours, line patterns, pictures, texture
-//   definitions, materials, texture applications, hatching patterns (version 3):
+//   definitions, materials, texture applications, hatching patterns (version 3), vector
+//   picture patterns (version 4; their markup tessellations are saved as entities):
 //     count      u32
 //     per entry: u32 1 followed by the record bytes and fields as above, or u32 0 for an empty
 //                slot (materials and texture applications share one index space)
 //
-// A load of a version 2 or 3 file replaces the library's graphics tables with the file's; they then
+// A load of a version 2 file or later replaces the library's graphics tables with the file's; they then
 // belong to that model file and go with its delete, so that an export after an import starts
 // from empty tables.
 //
@@ -53,7 +54,7 @@
 namespace qmx {
 
 constexpr char kContainerMagic[8] = {'Q', 'M', 'X', 'C', 'N', 'T', 'R', '\x1a'};
-constexpr uint32_t kContainerVersion = 3;
+constexpr uint32_t kContainerVersion = 4;
 constexpr uint32_t kNullIndex = 0xFFFFFFFFu;
 
 // Appends the container's bytes; entity handles become indexes through the save's table.

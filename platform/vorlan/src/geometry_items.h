@@ -229,9 +229,8 @@ struct Shell : Item {
                       geometry_text::Checksum(faces.data(), faces.size() * sizeof(int)));
         Line(out, depth + 1, text);
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        out.reserve(out.size() + points.size() / 3);
-        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
+    void ExtendBox(BoundingBox& box) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) box.Add(points[i], points[i + 1], points[i + 2]);
     }
 };
 
@@ -248,8 +247,8 @@ struct Polyline : Item {
         }
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
+    void ExtendBox(BoundingBox& box) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) box.Add(points[i], points[i + 1], points[i + 2]);
     }
 };
 
@@ -262,7 +261,7 @@ struct Marker : Item {
         AppendNumbers(out, at, 3);
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
+    void ExtendBox(BoundingBox& box) const override { box.Add(at[0], at[1], at[2]); }
 };
 
 }  // namespace vorlan

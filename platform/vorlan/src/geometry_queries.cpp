@@ -25,9 +25,9 @@ struct LineItem : Item {
         }
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        out.push_back({points[0], points[1], points[2]});
-        out.push_back({points[3], points[4], points[5]});
+    void ExtendBox(BoundingBox& box) const override {
+        box.Add(points[0], points[1], points[2]);
+        box.Add(points[3], points[4], points[5]);
     }
 };
 
