@@ -263,3 +263,26 @@ TEST(Kitio, PluginThatCannotLoadIsToldWithTheLoadersReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kit prints every misuse on standard error as kitio runs: the import of a drawing whose
+// filled area has loops without points (a fuzz finding, here without the fuzz target's leading
+// byte) asked the kit for a clip region of such loops, which the kit refuses; it now asks nothing.
+TEST(Kitio, AFilledAreaWithoutPointsImportsWithoutMisusingTheKit) {
+  const std::string finding =
+      ReadFile(std::string(KQ_SAMPLES_DIR) + "/../tests/fuzz/findings/import/filled-area-without-points");
+  ASSERT_GT(finding.size(), 1u);
+  const std::string model = ::testing::TempDir() + "kq_kitio_filled_area.prc";
+  const std::string errors = ::testing::TempDir() + "kq_kitio_filled_area.err";
+  std::ofstream(model, std::ios::binary) << finding.substr(1);
+  const std::string line = "'" + std::string(KQ_KITIO) + "' import '" + model + "' >/dev/null 2>'" + errors + "'";
+  const int status = std::system(line.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string printed = ReadFile(errors);
+  EXPECT_EQ(printed.find("kit error"), std::string::npos) << printed;
+  std::remove(model.c_str());
+  std::remove(errors.c_str());
+}
+
+}  // namespace
