@@ -43,13 +43,13 @@ constexpr char kFailed[] = "failed";
 // The kit's open segments, searches and geometry when a request starts.
 class KitStateMark {
  public:
-  KitStateMark() {
+  KitStateMark() : m_geometry(KC_Show_Open_Geometry()) {
     KC_Show_Open_Segment_Count(&m_segments);
     KC_Show_Search_Count(&m_searches);
   }
   // Closes what the stopped request left open.
   void Restore() const noexcept {
-    if (KC_Show_Open_Geometry() != -1) KC_Close_Geometry();
+    if (const KKey geometry = KC_Show_Open_Geometry(); geometry != -1 && geometry != m_geometry) KC_Close_Geometry();
     int searches = 0;
     KC_Show_Search_Count(&searches);
     for (; searches > m_searches; --searches) KC_End_Contents_Search();
@@ -59,6 +59,7 @@ class KitStateMark {
   }
 
  private:
+  KKey m_geometry;
   int m_segments = 0;
   int m_searches = 0;
 };

@@ -1,12 +1,13 @@
-# Writes, from the typed declarations of the library's function header:
+# Writes, from the typed declarations of the library's function header and of its test controls:
 #   NAMES   one "#define Name qmxImpl_Name" per function: the library's sources are compiled
 #           with it, so that each function body becomes the inner part of its exported name;
 #   GUARDS  one QMX_GUARDED(result, Name, (parameters), (arguments)) line per function: the
 #           exported functions, which call the inner part and never let an exception out.
-#   cmake -DHEADER=<QMXFunctions.h> -DNAMES=<file> -DGUARDS=<file> -P Guards.cmake
-file(STRINGS "${HEADER}" declarations REGEX "^QMX_API ")
-set(names "// Written from QMXFunctions.h by Guards.cmake; not edited by hand.\n#pragma once\n")
-set(guards "// Written from QMXFunctions.h by Guards.cmake; not edited by hand.\n")
+#   cmake -DHEADERS=<QMXFunctions.h;QMXStandIn.h> -DNAMES=<file> -DGUARDS=<file> -P Guards.cmake
+set(names "// Written from QMXFunctions.h and QMXStandIn.h by Guards.cmake; not edited by hand.\n#pragma once\n")
+set(guards "// Written from QMXFunctions.h and QMXStandIn.h by Guards.cmake; not edited by hand.\n")
+foreach(header IN LISTS HEADERS)
+file(STRINGS "${header}" declarations REGEX "^QMX_API ")
 foreach(declaration IN LISTS declarations)
   if(NOT declaration MATCHES "^QMX_API (.+[ *])([A-Za-z0-9_]+)\\((.*)\\);$")
     message(FATAL_ERROR "Guards: a declaration that is not on one line: ${declaration}")
@@ -18,7 +19,7 @@ foreach(declaration IN LISTS declarations)
   if(NOT parameters STREQUAL "" AND NOT parameters STREQUAL "void")
     string(REPLACE "," ";" pieces "${parameters}")
     foreach(piece IN LISTS pieces)
-      if(NOT piece MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ ]*$")
+      if(NOT piece MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ ]*(\\[[0-9]*\\])?[ ]*$")
         message(FATAL_ERROR "Guards: a parameter without a name in ${name}: ${piece}")
       endif()
       list(APPEND arguments "${CMAKE_MATCH_1}")
@@ -27,6 +28,7 @@ foreach(declaration IN LISTS declarations)
   list(JOIN arguments ", " arguments)
   string(APPEND names "#define ${name} qmxImpl_${name}\n")
   string(APPEND guards "QMX_GUARDED(${result}, ${name}, (${parameters}), (${arguments}))\n")
+endforeach()
 endforeach()
 function(write_if_changed path text)
   file(WRITE "${path}.new" "${text}")

@@ -1,5 +1,7 @@
 // Test controls of the library stand-in. They are exported beside the library's own functions
-// but are not part of its interface: only tests call them (directly or through dlsym).
+// but are not part of its interface: only tests call them (directly or through dlsym). Like the
+// library's functions they let no exception out (each declaration stays on one line, from which
+// the guards are made).
 #pragma once
 
 #include <stdint.h>
@@ -95,8 +97,7 @@ QMX_API const char* QMXStandInVariant(void);
 // plain bytes (curves, drawing and markup records); other names are refused with
 // QMX_BAD_ARGUMENT. "QMXRiSetGet" gives a live set new members (a set that lists itself, as a
 // damaged file may); it makes no new entity.
-QMX_API QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode type, const void* record,
-                                         void** entity);
+QMX_API QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode type, const void* record, void** entity);
 
 // Replaces the record of a live product occurrence (checked as by its create function), so
 // that a test can make an occurrence refer to itself through children, prototype or external
@@ -117,8 +118,7 @@ QMX_API double QMXStandInChordFraction(int32_t level);
 // six faces in the tessellation's face order, one loop of four co-edges per face, twelve shared
 // edges and eight unique vertices, and per tessellated face four two-point wires in co-edge
 // order. With scale > 0 the body's topology context carries that scale.
-QMX_API QMXStatus QMXStandInCreateBoxBodyWithTopology(const double low[3], const double high[3], double scale,
-                                                      void** item);
+QMX_API QMXStatus QMXStandInCreateBoxBodyWithTopology(const double low[3], const double high[3], double scale, void** item);
 
 // Writes the model file and every entity reachable from it in the library's own container
 // format (see the library's Container.h; not PRC or any other exchange format), which

@@ -1,6 +1,6 @@
-// The library's exported functions. Each body is compiled under an inner name (the library's
-// sources see QMXImplementationNames.h); the exported name calls it and never lets an
-// exception out to its C caller: memory that runs out answers QMX_OUT_OF_MEMORY (a function of
+// The library's exported functions and test controls. Each body is compiled under an inner name
+// (the library's sources see QMXImplementationNames.h); the exported name calls it and never
+// lets an exception out to its C caller: memory that runs out answers QMX_OUT_OF_MEMORY (a function of
 // another result type its zero value), anything else QMX_ERROR, and what the failed call made
 // in the store is taken back first, as on any other failure. This source alone is compiled
 // without the inner names, so that here the exported names are the library's own.
@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "QMXLIBS.h"
+#include "QMXStandIn.h"
 #include "Resolver.h"
 #include "Store.h"
 
@@ -17,7 +18,7 @@ template <class Result>
 Result OutOfMemory() {
   if constexpr (std::is_same_v<Result, QMXStatus>) {
     return QMX_OUT_OF_MEMORY;
-  } else {
+  } else if constexpr (!std::is_void_v<Result>) {
     return Result{};
   }
 }
@@ -26,7 +27,7 @@ template <class Result>
 Result Failed() {
   if constexpr (std::is_same_v<Result, QMXStatus>) {
     return QMX_ERROR;
-  } else {
+  } else if constexpr (!std::is_void_v<Result>) {
     return Result{};
   }
 }
