@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 template <class T>
 class VArray {
@@ -90,15 +90,16 @@ public:
             return;
         // The elements may live in this array's own storage, which growth replaces: then they
         // are taken apart first, as Append takes its element.
-        std::unique_ptr<unsigned char[]> copy;
         if (m_allocated < m_count + n && IsInStorage(elements)) {
-            copy = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(T));
-            std::memcpy(copy.get(), static_cast<const void*>(elements), n * sizeof(T));
-            elements = reinterpret_cast<const T*>(copy.get());
+            const auto* bytes = reinterpret_cast<const unsigned char*>(elements);
+            const std::vector<unsigned char> copy(bytes, bytes + n * sizeof(T));
+            Reserve(m_count + n);
+            std::memcpy(static_cast<void*>(m_elements + m_count), copy.data(), copy.size());
+        } else {
+            Reserve(m_count + n);
+            // A range of the storage's unused tail may overlap the target.
+            std::memmove(static_cast<void*>(m_elements + m_count), static_cast<const void*>(elements), n * sizeof(T));
         }
-        Reserve(m_count + n);
-        // A range of the storage's unused tail may overlap the target.
-        std::memmove(static_cast<void*>(m_elements + m_count), static_cast<const void*>(elements), n * sizeof(T));
         m_count += n;
     }
 
