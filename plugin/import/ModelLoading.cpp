@@ -170,6 +170,10 @@ KFileIOResult KFolvoQuarixImporter::LoadModelFile(const wchar_t* fileName, KInpu
     result = 1;
   } else if (status == kLoadChooseConfiguration) {
     result = ChooseConfiguration(context);
+  } else if (m_inputHandler != nullptr) {
+    // The library's own words on why it refused the file, for whoever hosts the import.
+    const char* reason = QuarixFunctions.QMXMiscGetErrorMsg(status);
+    if (reason != nullptr && *reason != '\0') m_inputHandler->ReportInputProgress(reason);
   }
   if (result == 1 && context.m_modelFile != nullptr) {
     options->m_modelFile = context.m_modelFile;

@@ -336,7 +336,7 @@
   UNTYPED(QMXMiscUnicodeToUTF8) \
   UNTYPED(QMXMiscUTF8ToUTF16) \
   UNTYPED(QMXMiscUTF16ToUTF8) \
-  UNTYPED(QMXMiscGetErrorMsg) \
+  TYPED(QMXMiscGetErrorMsg) \
   UNTYPED(QMXMiscGetEntityTypeMsg) \
   UNTYPED(QMXMiscGetMaterialProperties) \
   UNTYPED(QMXMiscSetMaterialProperties) \

@@ -205,6 +205,8 @@ QMX_API QMXStatus QMXTopoWireEdgeGet(const QMXTopoWireEdge* entity, QMXTopoWireE
 QMX_API QMXStatus QMXTopoUniqueVertexCreate(const QMXTopoUniqueVertexData* data, QMXTopoUniqueVertex** entity);
 QMX_API QMXStatus QMXTopoMultipleVertexCreate(const QMXTopoMultipleVertexData* data, QMXTopoMultipleVertex** entity);
 QMX_API QMXStatus QMXMiscEntityReferenceSet(QMXMiscEntityReference* entity, const QMXMiscEntityReferenceData* data);
+// The text of a status; after a failed call, the detail of that failure when the library kept one.
+QMX_API const char* QMXMiscGetErrorMsg(QMXStatus status);
 
 #define QMX_DECLARE_UNTYPED(name) QMX_API QMXStatus name(...);
 QMX_FOR_EACH_UNTYPED_FUNCTION(QMX_DECLARE_UNTYPED)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -31,6 +32,18 @@ KitioRun Kitio(const std::string& command, const std::string& file, const std::s
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The same run's standard error alone.
+KitioRun KitioErrors(const std::string& command, const std::string& file) {
+  const std::string line = "'" + std::string(KQ_KITIO) + "' " + command + " '" + file + "' 2>&1 >/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string errors;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) errors.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
 }
 
 std::string Sample(const char* name) { return std::string(KQ_SAMPLES_DIR) + "/" + name; }
@@ -134,6 +147,32 @@ TEST(Kitio, FailuresGiveTheirExitCodes) {
   }
   std::remove(unknown.c_str());
   std::remove(garbage.c_str());
+}
+
+// A refused file is named with the library's reason, ahead of the request's result; progress
+// texts are not printed.
+TEST(Kitio, ARefusedFileIsNamedWithItsReason) {
+  const std::string folder = ::testing::TempDir() + "kitio_reasons_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder + "folder.stl");
+  std::ofstream(folder + "empty.stl").close();
+  std::ofstream(folder + "garbage.prc") << "not a model file of any kind";
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"folder.stl", "is a directory"},
+               {"empty.stl", "the file is empty"},
+               {"garbage.prc", "neither STL nor a model file of this library's own"}};
+  for (const auto& c : cases) {
+    const KitioRun run = KitioErrors("import", folder + c.file);
+    EXPECT_EQ(run.exitCode, 13) << c.file;
+    const std::string expected = "kitio: " + folder + c.file + ": " + c.reason;
+    EXPECT_EQ(run.out.rfind(expected, 0), 0u) << run.out;
+    // The reason and the request's result, nothing else.
+    EXPECT_EQ(CountOf(run.out, "\n"), 2u) << run.out;
+    EXPECT_NE(run.out.find("\nkitio: import failed: the request failed (code 3)\n"), std::string::npos) << run.out;
+  }
+  EXPECT_TRUE(KitioErrors("import", Sample("bracket.stl")).out.empty());
+  std::filesystem::remove_all(folder);
 }
 
 // The markup lines of a printed tree below its "_pmi" segments, in order: kinds, subtypes and
