@@ -98,31 +98,21 @@ QMXStatus loadFile(const char* path, const QMXRWParamsLoadData& params, QMXAsmMo
   const auto size = static_cast<uint64_t>(status.st_size);
   if (size == 0) return qmx::failWith(QMX_BAD_FILE, "the file is empty");
   const bool stl = lowerExtension(path) == "stl";
-  // The first bytes tell the library's container from everything else; binary STL is read by
-  // the STL reader's workers straight from the file.
-  char header[84];
+  // The first bytes tell the library's container from everything else.
+  char header[16];
   const size_t headerSize = static_cast<size_t>(std::min<uint64_t>(size, sizeof header));
   if (!readAt(open.m_file, 0, header, headerSize)) return qmx::failWith(QMX_FILE_ERROR, cannotRead());
-  const bool container = qmx::isContainer(std::string_view(header, headerSize));
-  if (stl && !container && size >= sizeof header) {
-    uint32_t count = 0;
-    std::memcpy(&count, header + 80, sizeof count);
-    if (qmx::isBinaryStlSize(size, count)) {
-      qmx::StlMesh mesh;
-      const QMXStatus status = qmx::readBinaryStl(open.m_file, count, mesh);
-      if (status != QMX_SUCCESS) return status;
-      return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
-    }
+  if (qmx::isContainer(std::string_view(header, headerSize))) {
+    if (size > SIZE_MAX / 2) return qmx::failWith(QMX_FILE_ERROR, "the file is too large to read");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!readAt(open.m_file, 0, bytes.data(), bytes.size())) return qmx::failWith(QMX_FILE_ERROR, cannotRead());
+    return qmx::loadContainer(bytes, params.m_configuration, modelFile);
   }
-  if (!container && !stl) return qmx::failWith(QMX_BAD_FILE, "neither STL nor a model file of this library's own");
-  if (size > SIZE_MAX / 2) return qmx::failWith(QMX_FILE_ERROR, "the file is too large to read");
-  // Anything else in one read into storage of its size.
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!readAt(open.m_file, 0, bytes.data(), bytes.size())) return qmx::failWith(QMX_FILE_ERROR, cannotRead());
-  if (container) return qmx::loadContainer(bytes, params.m_configuration, modelFile);
-  qmx::StlMesh mesh;
-  if (const QMXStatus status = qmx::parseStl(bytes, mesh); status != QMX_SUCCESS) return status;
-  return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
+  if (!stl) return qmx::failWith(QMX_BAD_FILE, "neither STL nor a model file of this library's own");
+  // STL is read straight from the file: binary by the reader's workers, text a block at a time.
+  std::vector<qmx::StlMesh> meshes;
+  if (const QMXStatus status = qmx::readStl(open.m_file, size, meshes); status != QMX_SUCCESS) return status;
+  return qmx::buildStlModelFile(std::move(meshes), stem(path), modelFile);
 }
 
 }  // namespace

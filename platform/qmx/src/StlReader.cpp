@@ -1,19 +1,25 @@
 #include "StlReader.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "Failure.h"
 #include "GeometryStore.h"
 #include "Progress.h"
+#include "Store.h"
 #include "worker_threads.h"
 
 namespace qmx {
@@ -104,7 +110,8 @@ class RecentRing {
 // normal index and point index, the points at their numbers. The facets come from `Facets`:
 //   QMXStatus load(first, count)  makes facets [first, first + count) readable (reads them in);
 //                                 called once per facet, from any worker
-//   normal(t), position(c)        a facet's normal and a corner's position (arrays of 3 Key)
+//   normal(t)                     a facet's normal (3 doubles)
+//   position(c)                   a corner's position (3 Key)
 // The result does not depend on the number of workers nor on their timing:
 //  1. Workers take runs of facets, load them, and enter every corner into one table shared by
 //     all. A slot of the table holds a position by its smallest corner so far (positions are
@@ -407,28 +414,30 @@ QMXStatus numberCorners(Facets& facets, uint32_t triangles, ProgressPhase* progr
 
 auto floatVector(const char* at) { return std::array<float, 3>{readFloat(at), readFloat(at + 4), readFloat(at + 8)}; }
 
-// Binary facets held in memory.
-class BinaryFacets {
- public:
-  explicit BinaryFacets(const char* facets) : m_facets(facets) {}
-  QMXStatus load(uint32_t, uint32_t) { return QMX_SUCCESS; }
-  std::array<float, 3> normal(uint64_t t) const { return floatVector(m_facets + t * kBinaryTriangle); }
-  std::array<float, 3> position(uint64_t c) const {
-    return floatVector(m_facets + c / 3 * kBinaryTriangle + 12 + 12 * (c % 3));
-  }
+template <class Key>
+bool finite(const std::array<Key, 3>& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
- protected:
-  const char* m_facets;
-};
+// The unit normal of a facet's winding (a, b, c counter-clockwise seen from outside); zero for
+// a facet without area.
+template <class Key>
+std::array<double, 3> windingNormal(const std::array<Key, 3>& a, const std::array<Key, 3>& b, const std::array<Key, 3>& c) {
+  const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+  const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+  std::array<double, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 0) || !std::isfinite(length)) return {0, 0, 0};
+  for (double& x : n) x /= length;
+  return n;
+}
 
-// Binary facets read from a file into storage of their size, each run of facets by the worker
-// that takes it.
-class BinaryFileFacets : public BinaryFacets {
+// Binary facets held in memory, read from a file into storage of their size, each run of
+// facets by the worker that takes it.
+class BinaryFileFacets {
  public:
   BinaryFileFacets(int file, uint64_t offset, uint32_t count)
-      : BinaryFacets(nullptr), m_file(file), m_offset(offset), m_bytes(size_t(count) * kBinaryTriangle) {
-    m_facets = m_bytes.data();
-  }
+      : m_file(file), m_offset(offset), m_bytes(size_t(count) * kBinaryTriangle) {}
   QMXStatus load(uint32_t first, uint32_t count) {
     char* at = m_bytes.data() + size_t(first) * kBinaryTriangle;
     size_t left = size_t(count) * kBinaryTriangle;
@@ -443,121 +452,407 @@ class BinaryFileFacets : public BinaryFacets {
     }
     return QMX_SUCCESS;
   }
+  // A normal that is not a finite number counts as absent: the winding's normal takes its place.
+  std::array<double, 3> normal(uint64_t t) const {
+    const std::array<float, 3> n = floatVector(facet(t));
+    if (finite(n)) return {n[0], n[1], n[2]};
+    return windingNormal(position(3 * t), position(3 * t + 1), position(3 * t + 2));
+  }
+  std::array<float, 3> position(uint64_t c) const { return floatVector(facet(c / 3) + 12 + 12 * (c % 3)); }
 
  private:
+  const char* facet(uint64_t t) const { return m_bytes.data() + t * kBinaryTriangle; }
   int m_file;
   uint64_t m_offset;
   LargeArray<char> m_bytes;
 };
 
-// Facets of a text file as read: the normal, then the three corners.
+// Facets of a text file as read (per facet its normal, then the three corners), in blocks of
+// a fixed size: growing moves nothing.
 class TextFacets {
  public:
-  explicit TextFacets(const std::vector<double>& values) : m_values(values) {}
+  static constexpr unsigned kBlockShift = 15;  // 32768 facets, 3 MiB, a block
   QMXStatus load(uint32_t, uint32_t) { return QMX_SUCCESS; }
-  std::array<double, 3> normal(uint64_t t) const { return at(12 * t); }
-  std::array<double, 3> position(uint64_t c) const { return at(12 * (c / 3) + 3 + 3 * (c % 3)); }
+  // Room for the next facet's twelve values.
+  double* append() {
+    if ((m_count & kBlockMask) == 0) m_blocks.push_back(std::make_unique_for_overwrite<double[]>(12 << kBlockShift));
+    return values(m_count++);
+  }
+  uint32_t count() const { return m_count; }
+  std::array<double, 3> normal(uint64_t t) const { return at(values(t)); }
+  std::array<double, 3> position(uint64_t c) const { return at(values(c / 3) + 3 + 3 * (c % 3)); }
 
  private:
-  std::array<double, 3> at(uint64_t i) const { return {m_values[i], m_values[i + 1], m_values[i + 2]}; }
-  const std::vector<double>& m_values;
+  static constexpr uint64_t kBlockMask = (uint64_t(1) << kBlockShift) - 1;
+  double* values(uint64_t t) const { return m_blocks[t >> kBlockShift].get() + 12 * (t & kBlockMask); }
+  static std::array<double, 3> at(const double* v) { return {v[0], v[1], v[2]}; }
+  std::vector<std::unique_ptr<double[]>> m_blocks;
+  uint32_t m_count = 0;
 };
 
-QMXStatus parseBinary(std::string_view bytes, StlMesh& mesh) {
-  uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
-  if (count > kMaxTriangles) return QMX_BAD_FILE;
-  ProgressPhase progress(1, nullptr);
-  progress.setTotal(static_cast<int32_t>(count));
-  BinaryFacets facets(bytes.data() + kBinaryHeader + 4);
-  return numberCorners<float>(facets, count, &progress, mesh);
-}
+// ---- text ---------------------------------------------------------------------------------
 
-// Reads a word and compares it; false at the end or on another word.
-bool expect(std::istringstream& in, const char* word) {
-  std::string token;
-  return static_cast<bool>(in >> token) && token == word;
-}
+bool isSeparator(unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f'; }
 
-bool readNumbers(std::istringstream& in, double* out) {
-  for (int i = 0; i < 3; ++i) {
-    std::string token;
-    if (!(in >> token)) return false;
-    char* end = nullptr;
-    out[i] = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || !std::isfinite(out[i])) return false;
-  }
+// A keyword compared without regard to case; `lower` is in lower-case letters.
+bool isKeyword(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if ((static_cast<unsigned char>(word[i]) | 0x20) != static_cast<unsigned char>(lower[i])) return false;
   return true;
 }
 
-QMXStatus parseAscii(std::string_view bytes, StlMesh& mesh) {
-  std::istringstream in{std::string(bytes)};
-  in.imbue(std::locale::classic());
-  std::string line;
-  if (!expect(in, "solid")) return QMX_BAD_FILE;
-  std::getline(in, line);  // the solid's name
-  // Facets as read: the normal, then the three corners.
-  std::vector<double> facets;
-  {
-    ProgressPhase progress(1, nullptr);
-    progress.setTotal(static_cast<int32_t>(bytes.size() > INT32_MAX ? INT32_MAX : bytes.size()));
+// A word of the file as a message shows it: quoted, cut short, unprintable bytes as '?'.
+std::string shown(std::string_view word) {
+  constexpr size_t kShown = 40;
+  std::string text = "'";
+  for (size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (word.size() > kShown) text += "...";
+  return text + "'";
+}
+
+// The words of a text file, read in blocks through a buffer of its own: a word is handed out
+// where it was read, and stays valid until the next word is asked for. Words are separated by
+// any run of blanks, tabs, carriage returns and line feeds; a line ends at a line feed, a
+// carriage return, or both together.
+class TextWords {
+ public:
+  TextWords(int file, uint64_t size, ProgressPhase& progress)
+      : m_file(file), m_size(size), m_progress(progress), m_buffer(std::make_unique_for_overwrite<char[]>(kBuffer)) {
+    m_at = m_end = m_buffer.get();
+    if (fill(m_end) && m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) m_at += 3;  // a byte-order mark
+  }
+
+  // The next word; empty at the end of the text or when the text cannot be read (status()).
+  std::string_view word() {
+    m_newLine = false;
     for (;;) {
-      std::string token;
-      if (!(in >> token)) return QMX_BAD_FILE;  // no "endsolid"
-      if (token == "endsolid") break;
-      if (token != "facet" || !expect(in, "normal")) return QMX_BAD_FILE;
-      if (facets.size() / 12 >= kMaxTriangles) return QMX_BAD_FILE;
-      double t[12];
-      if (!readNumbers(in, t) || !expect(in, "outer") || !expect(in, "loop")) return QMX_BAD_FILE;
-      for (int v = 1; v <= 3; ++v)
-        if (!expect(in, "vertex") || !readNumbers(in, t + 3 * v)) return QMX_BAD_FILE;
-      if (!expect(in, "endloop") || !expect(in, "endfacet")) return QMX_BAD_FILE;
-      facets.insert(facets.end(), t, t + 12);
-      const std::streamoff at = in.tellg();
-      progress.advance(static_cast<int32_t>(at > INT32_MAX ? INT32_MAX : at));
-      if (progress.cancelled()) return QMX_CANCELLED;
+      for (; m_at < m_end; ++m_at) {
+        const auto c = static_cast<unsigned char>(*m_at);
+        if (!isSeparator(c)) {
+          m_cr = false;
+          m_wordLine = m_line;
+          return rest();
+        }
+        if (c == '\n') {
+          if (!m_cr) ++m_line;
+          m_cr = false;
+          m_newLine = true;
+        } else if (c == '\r') {
+          ++m_line;
+          m_cr = true;
+          m_newLine = true;
+        } else {
+          m_cr = false;
+        }
+      }
+      if (!fill(m_end)) return {};
     }
   }
-  TextFacets text(facets);
-  return numberCorners<double>(text, static_cast<uint32_t>(facets.size() / 12), nullptr, mesh);
+  // Whether a line ended between the last word and the one before.
+  bool newLine() const { return m_newLine; }
+  // The line of the last word, from 1 (at the end of the text, still the last word's).
+  uint64_t line() const { return m_wordLine; }
+  QMXStatus status() const { return m_status; }
+  const std::string& failure() const { return m_failure; }
+
+ private:
+  static constexpr size_t kBuffer = size_t(1) << 20;
+
+  // The word that starts at m_at, read on past the buffer's end.
+  std::string_view rest() {
+    const char* p = m_at;
+    for (;;) {
+      while (p < m_end && !isSeparator(static_cast<unsigned char>(*p))) ++p;
+      if (p < m_end || m_offset >= m_size) break;
+      const ptrdiff_t scanned = p - m_at;
+      if (!fill(m_at)) break;  // the text ends with this word, or cannot be read further
+      p = m_at + scanned;
+    }
+    const std::string_view word(m_at, static_cast<size_t>(p - m_at));
+    m_at = p;
+    return word;
+  }
+
+  // Reads the next block behind the bytes from `keep` on, which move to the buffer's start.
+  // False at the end of the file, on a read error or a cancel.
+  bool fill(const char* keep) {
+    if (m_status != QMX_SUCCESS || m_offset >= m_size) return false;
+    const size_t kept = static_cast<size_t>(m_end - keep);
+    if (kept == kBuffer) return fail(QMX_BAD_FILE, "line " + std::to_string(m_wordLine) + ": a word of more than 1 MiB");
+    std::memmove(m_buffer.get(), keep, kept);
+    m_at = m_buffer.get() + (m_at - keep);
+    m_end = m_buffer.get() + kept;
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(kBuffer - kept, m_size - m_offset));
+    size_t got = 0;
+    while (got < room) {
+      const ssize_t n = ::pread(m_file, m_buffer.get() + kept + got, room - got, static_cast<off_t>(m_offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(QMX_FILE_ERROR, std::string("cannot read the file: ") + std::strerror(errno));
+      if (n == 0) return fail(QMX_FILE_ERROR, "cannot read the file: it ended early");
+      got += static_cast<size_t>(n);
+    }
+    m_offset += got;
+    m_end += got;
+    m_progress.advance(static_cast<int32_t>(std::min<uint64_t>(m_offset, INT32_MAX)));
+    if (m_progress.cancelled()) return fail(QMX_CANCELLED, "cancelled");
+    return true;
+  }
+
+  bool fail(QMXStatus status, std::string reason) {
+    m_status = status;
+    m_failure = std::move(reason);
+    return false;
+  }
+
+  const int m_file;
+  const uint64_t m_size;
+  ProgressPhase& m_progress;
+  std::unique_ptr<char[]> m_buffer;
+  const char* m_at = nullptr;
+  const char* m_end = nullptr;
+  uint64_t m_offset = 0;  // of the file, read up to here
+  uint64_t m_line = 1;      // of the next byte
+  uint64_t m_wordLine = 1;  // of the last word
+  bool m_cr = false;  // the last byte was a carriage return
+  bool m_newLine = false;
+  QMXStatus m_status = QMX_SUCCESS;
+  std::string m_failure;
+};
+
+// A number of the text as the classic locale writes it: std::from_chars, and for the forms it
+// leaves to strtod (a leading '+', hexadecimal, magnitudes past the double range) strtod in the
+// "C" locale, so that every number reads as it always did, whatever locale the host set.
+bool readNumber(std::string_view word, double& value) {
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (error == std::errc() && stop == end) return true;
+  static const locale_t classic = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  if (classic == nullptr || word.size() > 1024) return false;
+  const std::string text(word);
+  char* parsed = nullptr;
+  value = ::strtod_l(text.c_str(), &parsed, classic);
+  return parsed == text.c_str() + text.size() && !text.empty();
+}
+
+// Reads the solids of an ASCII file into meshes, each solid's corners numbered once its
+// facets are read. On a failure `reason` says where and what.
+class AsciiReader {
+ public:
+  AsciiReader(TextWords& words, std::vector<StlMesh>& meshes) : m_words(words), m_meshes(meshes) {}
+
+  QMXStatus read() {
+    std::string_view word = m_words.word();
+    while (isKeyword(word, "solid")) {
+      const QMXStatus status = readSolid(word);
+      if (status != QMX_SUCCESS) return status;
+    }
+    // Whatever follows the last solid is not read, as it never was.
+    if (m_words.status() != QMX_SUCCESS) return fail(m_words.status(), m_words.failure());
+    if (m_meshes.empty()) return fail(QMX_BAD_FILE, "the file holds no facets");
+    return QMX_SUCCESS;
+  }
+
+  const std::string& reason() const { return m_reason; }
+
+ private:
+  // One solid from its "solid" on; `word` becomes the word after its "endsolid" line.
+  QMXStatus readSolid(std::string_view& word) {
+    // The name: the rest of the line, up to a facet on the same line.
+    std::string name;
+    for (word = m_words.word(); !word.empty() && !m_words.newLine() && !isKeyword(word, "facet") &&
+                                !isKeyword(word, "endsolid");
+         word = m_words.word())
+      name += (name.empty() ? "" : " ") + std::string(word);
+    TextFacets facets;
+    for (;; word = m_words.word()) {
+      if (word.empty()) return ended(name.empty() ? "the file ends inside a solid" : "the file ends inside solid '" + name + "'");
+      if (isKeyword(word, "endsolid")) break;
+      if (!isKeyword(word, "facet")) return fail(QMX_BAD_FILE, at() + shown(word) + " where 'facet' or 'endsolid' should be");
+      if (facets.count() >= kMaxTriangles) return fail(QMX_BAD_FILE, at() + "more facets than a tessellation can index");
+      if (const QMXStatus status = readFacet(facets.append()); status != QMX_SUCCESS) return status;
+    }
+    // The end's name, up to a next solid on the same line.
+    for (word = m_words.word(); !word.empty() && !m_words.newLine() && !isKeyword(word, "solid"); word = m_words.word()) {
+    }
+    if (facets.count() == 0) return QMX_SUCCESS;
+    StlMesh mesh;
+    const QMXStatus status = numberCorners<double>(facets, facets.count(), nullptr, mesh);
+    if (status != QMX_SUCCESS) return fail(status, "");
+    mesh.m_name = std::move(name);
+    m_meshes.push_back(std::move(mesh));
+    return QMX_SUCCESS;
+  }
+
+  // One facet after its "facet": its normal and three corners into `values`.
+  QMXStatus readFacet(double* values) {
+    ++m_facet;
+    if (const QMXStatus status = expect("normal"); status != QMX_SUCCESS) return status;
+    for (int k = 0; k < 3; ++k)
+      if (const QMXStatus status = number(values[k]); status != QMX_SUCCESS) return status;
+    if (const QMXStatus status = expect("outer"); status != QMX_SUCCESS) return status;
+    if (const QMXStatus status = expect("loop"); status != QMX_SUCCESS) return status;
+    uint32_t corners = 0;
+    uint64_t fourth = 0;  // the line of a fourth corner
+    std::string_view word;
+    for (word = m_words.word(); isKeyword(word, "vertex"); word = m_words.word()) {
+      if (++corners == 4) fourth = m_words.line();
+      double scratch[3];
+      double* corner = corners <= 3 ? values + 3 * corners : scratch;
+      for (int k = 0; k < 3; ++k) {
+        if (const QMXStatus status = number(corner[k]); status != QMX_SUCCESS) return status;
+        // The corners go to the kit in single precision: one beyond it would arrive as infinity.
+        if (!std::isfinite(corner[k]))
+          return fail(QMX_BAD_FILE, at() + "a corner coordinate that is not a finite number" + ofFacet());
+        if (!std::isfinite(static_cast<float>(corner[k])))
+          return fail(QMX_BAD_FILE, at() + "the coordinate " + shown(m_number) + " lies beyond single precision" + ofFacet());
+      }
+    }
+    if (word.empty()) return ended("the file ends inside facet " + std::to_string(m_facet));
+    if (!isKeyword(word, "endloop"))
+      return fail(QMX_BAD_FILE, at() + shown(word) + " where 'vertex' or 'endloop' should be" + ofFacet());
+    if (corners != 3) {
+      const std::string line = "line " + std::to_string(corners > 3 ? fourth : m_words.line()) + ": ";
+      return fail(QMX_BAD_FILE, line + "a facet with " + std::to_string(corners) + " vertices" + ofFacet());
+    }
+    if (const QMXStatus status = expect("endfacet"); status != QMX_SUCCESS) return status;
+    // A normal that is not a finite number in single precision counts as absent.
+    const std::array<double, 3> normal{values[0], values[1], values[2]};
+    if (!finite(std::array<float, 3>{float(normal[0]), float(normal[1]), float(normal[2])})) {
+      auto corner = [&](int v) { return std::array<double, 3>{values[3 * v], values[3 * v + 1], values[3 * v + 2]}; };
+      const std::array<double, 3> n = windingNormal(corner(1), corner(2), corner(3));
+      std::copy(n.begin(), n.end(), values);
+    }
+    return QMX_SUCCESS;
+  }
+
+  QMXStatus expect(std::string_view keyword) {
+    const std::string_view word = m_words.word();
+    if (isKeyword(word, keyword)) return QMX_SUCCESS;
+    if (word.empty()) return ended("the file ends inside facet " + std::to_string(m_facet));
+    return fail(QMX_BAD_FILE, at() + shown(word) + " where '" + std::string(keyword) + "' should be" + ofFacet());
+  }
+
+  QMXStatus number(double& value) {
+    const std::string_view word = m_words.word();
+    if (word.empty()) return ended("the file ends inside facet " + std::to_string(m_facet));
+    m_number = word;
+    if (!readNumber(word, value)) return fail(QMX_BAD_FILE, at() + shown(word) + " is not a number" + ofFacet());
+    return QMX_SUCCESS;
+  }
+
+  // The text ended (or could not be read on) early.
+  QMXStatus ended(const std::string& what) {
+    if (m_words.status() != QMX_SUCCESS) return fail(m_words.status(), m_words.failure());
+    return fail(QMX_BAD_FILE, at() + what);
+  }
+  std::string at() const { return "line " + std::to_string(m_words.line()) + ": "; }
+  std::string ofFacet() const { return " (facet " + std::to_string(m_facet) + ")"; }
+  QMXStatus fail(QMXStatus status, std::string reason) {
+    m_reason = std::move(reason);
+    return status;
+  }
+
+  TextWords& m_words;
+  std::vector<StlMesh>& m_meshes;
+  uint64_t m_facet = 0;   // facets of the file so far, the current one included
+  std::string_view m_number;  // the last number's word
+  std::string m_reason;
+};
+
+// Whether the first bytes are text that starts with "solid": after a byte-order mark and
+// blanks, any case.
+bool startsAsText(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  size_t i = 0;
+  while (i < head.size() && isSeparator(static_cast<unsigned char>(head[i]))) ++i;
+  head.remove_prefix(i);
+  if (head.size() < 5 || !isKeyword(head.substr(0, 5), "solid")) return false;
+  return head.size() == 5 || isSeparator(static_cast<unsigned char>(head[5]));
+}
+
+std::string binarySizeReason(uint64_t size, uint32_t count) {
+  return "binary STL whose header counts " + std::to_string(count) + " facets has " +
+         std::to_string(kBinaryHeader + 4 + uint64_t(count) * kBinaryTriangle) + " bytes; this file has " +
+         std::to_string(size);
+}
+
+QMXStatus readBinary(int file, uint32_t count, std::vector<StlMesh>& meshes) {
+  if (count == 0) return failWith(QMX_BAD_FILE, "the file holds no facets");
+  if (count > kMaxTriangles)
+    return failWith(QMX_BAD_FILE, "more facets than a tessellation can index (" + std::to_string(count) + ")");
+  ProgressPhase progress(1, nullptr);
+  progress.setTotal(static_cast<int32_t>(count));
+  BinaryFileFacets facets(file, kBinaryHeader + 4, count);
+  StlMesh mesh;
+  const QMXStatus status = numberCorners<float>(facets, count, &progress, mesh);
+  if (status == QMX_BAD_FILE) {
+    // The first facet with a corner that is not a number, looked for on this road only.
+    for (uint32_t t = 0; t < count; ++t) {
+      if (facets.load(t, 1) != QMX_SUCCESS) break;
+      for (uint64_t c = 3 * uint64_t(t); c < 3 * uint64_t(t) + 3; ++c)
+        if (!finite(facets.position(c)))
+          return failWith(status, "facet " + std::to_string(t + 1) + ": a corner coordinate that is not a finite number");
+    }
+    return failWith(status, "more corners than a tessellation can index");
+  }
+  if (status == QMX_FILE_ERROR) return failWith(status, "cannot read the file: it ended early or a read failed");
+  if (status != QMX_SUCCESS) return status;
+  meshes.push_back(std::move(mesh));
+  return QMX_SUCCESS;
 }
 
 }  // namespace
 
-QMXStatus parseStl(std::string_view bytes, StlMesh& mesh) {
-  mesh = StlMesh{};
-  QMXStatus status = QMX_BAD_FILE;
-  if (bytes.size() >= kBinaryHeader + 4) {
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + kBinaryHeader, sizeof count);
-    // The size must be exactly what the count says; a text file cannot match by chance and
-    // a lying count is refused before anything is read.
-    if (isBinaryStlSize(bytes.size(), count))
-      status = parseBinary(bytes, mesh);
-    else if (bytes.compare(0, 5, "solid") == 0)
-      status = parseAscii(bytes, mesh);
-  } else if (bytes.compare(0, 5, "solid") == 0) {
-    status = parseAscii(bytes, mesh);
-  }
-  if (status == QMX_SUCCESS && mesh.triangleCount() == 0) status = QMX_BAD_FILE;
-  if (status != QMX_SUCCESS) mesh = StlMesh{};
-  return status;
-}
-
 bool isBinaryStlSize(uint64_t size, uint32_t count) { return size == kBinaryHeader + 4 + uint64_t(count) * kBinaryTriangle; }
 
-QMXStatus readBinaryStl(int file, uint32_t count, StlMesh& mesh) {
-  mesh = StlMesh{};
-  if (count == 0 || count > kMaxTriangles) return QMX_BAD_FILE;
+QMXStatus readStl(int file, uint64_t size, std::vector<StlMesh>& meshes) {
+  meshes.clear();
+  char head[kBinaryHeader + 4];
+  const size_t headSize = static_cast<size_t>(std::min<uint64_t>(size, sizeof head));
+  for (size_t got = 0; got < headSize;) {
+    const ssize_t n = ::pread(file, head + got, headSize - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return failWith(QMX_FILE_ERROR, n < 0 ? std::string("cannot read the file: ") + std::strerror(errno)
+                                                       : "cannot read the file: it ended early");
+    got += static_cast<size_t>(n);
+  }
+  if (size == 0) return failWith(QMX_BAD_FILE, "the file is empty");
+  uint32_t count = 0;
+  const bool counted = size >= sizeof head;
+  if (counted) std::memcpy(&count, head + kBinaryHeader, sizeof count);
+  // The size must be exactly what the count says; a text file cannot match by chance and a
+  // lying count is refused before anything is read.
+  if (counted && isBinaryStlSize(size, count)) return readBinary(file, count, meshes);
+  const std::string_view start(head, headSize);
+  if (!startsAsText(start)) {
+    if (!counted) return failWith(QMX_BAD_FILE, "neither binary STL (" + std::to_string(size) +
+                                                    " bytes are too few) nor ASCII STL (it does not start with 'solid')");
+    return failWith(QMX_BAD_FILE, "neither " + binarySizeReason(size, count) + ", nor ASCII STL (it does not start with 'solid')");
+  }
   ProgressPhase progress(1, nullptr);
-  progress.setTotal(static_cast<int32_t>(count));
-  BinaryFileFacets facets(file, kBinaryHeader + 4, count);
-  return numberCorners<float>(facets, count, &progress, mesh);
+  progress.setTotal(static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)));
+  TextWords words(file, size, progress);
+  AsciiReader reader(words, meshes);
+  const QMXStatus status = reader.read();
+  if (status == QMX_SUCCESS) return status;
+  meshes.clear();
+  // A binary file whose header starts with "solid" and whose size does not fit its count:
+  // text holds no NUL byte.
+  if (status == QMX_BAD_FILE && counted && start.find('\0') != std::string_view::npos)
+    return failWith(status, binarySizeReason(size, count));
+  return reader.reason().empty() ? status : failWith(status, reader.reason());
 }
 
 void setStlWorkers(unsigned workers) { g_workers.store(workers); }
 
-QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModelFile** modelFile) {
+namespace {
+
+// The body of one mesh, its arrays taken; every entity made is removed again on a failure.
+QMXStatus buildBody(StlMesh& mesh, std::vector<const void*>& made, QMXRiRepresentationItem** body) {
   // One face holding every triangle.
   TessBuilder tess;
   QMXTessFaceData face{};
@@ -573,36 +868,57 @@ QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModel
 
   QMXTess3D* tessellation = nullptr;
   if (const QMXStatus status = tess.create(&tessellation); status != QMX_SUCCESS) return status;
-
-  QMXRiPolyBrepModelData body{};
-  body.m_size = sizeof body;
+  made.push_back(tessellation);
+  QMXRiPolyBrepModelData bodyData{};
+  bodyData.m_size = sizeof bodyData;
   QMXRiPolyBrepModel* item = nullptr;
-  QMXStatus status = QMXRiPolyBrepModelCreate(&body, &item);
-  if (status != QMX_SUCCESS) {
-    Store::instance().remove(tessellation);
-    return status;
-  }
+  if (const QMXStatus status = QMXRiPolyBrepModelCreate(&bodyData, &item); status != QMX_SUCCESS) return status;
+  made.push_back(item);
+  *body = reinterpret_cast<QMXRiRepresentationItem*>(item);
   QMXRiRepresentationItemData itemData{};
   itemData.m_size = sizeof itemData;
   itemData.m_tessellation = reinterpret_cast<QMXTessBase*>(tessellation);
-  status = QMXRiRepresentationItemSet(reinterpret_cast<QMXRiRepresentationItem*>(item), &itemData);
+  QMXStatus status = QMXRiRepresentationItemSet(*body, &itemData);
+  if (status == QMX_SUCCESS && !mesh.m_name.empty()) {
+    QMXRootBaseData base{};
+    base.m_size = sizeof base;
+    base.m_name = mesh.m_name.data();
+    status = QMXRootBaseSet(reinterpret_cast<QMXEntity*>(item), &base);
+  }
+  return status;
+}
+
+}  // namespace
+
+QMXStatus buildStlModelFile(std::vector<StlMesh>&& meshes, const std::string& name, QMXAsmModelFile** modelFile) {
+  std::vector<const void*> made;
+  std::vector<QMXRiRepresentationItem*> items;
+  QMXStatus status = QMX_SUCCESS;
+  for (StlMesh& mesh : meshes) {
+    QMXRiRepresentationItem* item = nullptr;
+    status = buildBody(mesh, made, &item);
+    if (status != QMX_SUCCESS) break;
+    items.push_back(item);
+  }
+  meshes.clear();
 
   QMXAsmPartDefinitionData part{};
   part.m_size = sizeof part;
   part.m_box.m_size = sizeof part.m_box;
   part.m_box.m_min.m_size = sizeof part.m_box.m_min;
   part.m_box.m_max.m_size = sizeof part.m_box.m_max;
-  QMXRiRepresentationItem* items[1] = {reinterpret_cast<QMXRiRepresentationItem*>(item)};
-  part.m_itemCount = 1;
-  part.m_items = items;
+  part.m_itemCount = static_cast<uint32_t>(items.size());
+  part.m_items = items.data();
   QMXAsmPartDefinition* partEntity = nullptr;
   if (status == QMX_SUCCESS) status = QMXAsmPartDefinitionCreate(&part, &partEntity);
+  if (partEntity != nullptr) made.push_back(partEntity);
 
   QMXAsmProductOccurrenceData occurrence{};
   occurrence.m_size = sizeof occurrence;
   occurrence.m_part = partEntity;
   QMXAsmProductOccurrence* occurrenceEntity = nullptr;
   if (status == QMX_SUCCESS) status = QMXAsmProductOccurrenceCreate(&occurrence, &occurrenceEntity);
+  if (occurrenceEntity != nullptr) made.push_back(occurrenceEntity);
   if (status == QMX_SUCCESS && !name.empty()) {
     QMXRootBaseData base{};
     base.m_size = sizeof base;
@@ -618,9 +934,7 @@ QMXStatus buildStlModelFile(StlMesh&& mesh, const std::string& name, QMXAsmModel
   model.m_occurrences = &occurrenceEntity;
   if (status == QMX_SUCCESS) status = QMXAsmModelFileCreate(&model, modelFile);
   if (status != QMX_SUCCESS) {
-    for (const void* made : {static_cast<const void*>(occurrenceEntity), static_cast<const void*>(partEntity),
-                             static_cast<const void*>(item), static_cast<const void*>(tessellation)})
-      if (made != nullptr) Store::instance().remove(made);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) Store::instance().remove(*it);
   }
   return status;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,32 @@ TEST(Kitio, LargeShellsPrintAsASummaryUnlessFull) {
   std::remove(path.c_str());
 }
 
+// Every solid of an ASCII file is a body of its own, named after its solid, and an export to
+// STL keeps every triangle.
+TEST(Kitio, EverySolidOfAnStlFileIsABodyAndExportsWhole) {
+  const std::string path = ::testing::TempDir() + "kitio_solids_" + std::to_string(::getpid()) + ".stl";
+  const std::string out = ::testing::TempDir() + "kitio_solids_out_" + std::to_string(::getpid()) + ".stl";
+  auto facet = [](int z) {
+    const std::string h = std::to_string(z);
+    return "facet normal 0 0 1\nouter loop\nvertex 0 0 " + h + "\nvertex 1 0 " + h + "\nvertex 0 1 " + h +
+           "\nendloop\nendfacet\n";
+  };
+  std::ofstream(path) << "solid PartA\n" + facet(0) + "endsolid PartA\nSOLID partB\n" + facet(1) + facet(2) +
+                             "ENDSOLID partB\n";
+  const KitioRun run = Kitio("import '" + path + "' export", out);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(CountOf(run.out, "segment \"Representation Item "), 2u) << run.out;
+  EXPECT_NE(run.out.find("user data 0x656d616e \"PartA\\0\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("user data 0x656d616e \"partB\\0\""), std::string::npos) << run.out;
+  const std::string written = ReadFile(out);
+  ASSERT_EQ(written.size(), 84u + 3 * 50u);
+  uint32_t count = 0;
+  std::memcpy(&count, written.data() + 80, 4);
+  EXPECT_EQ(count, 3u);
+  std::remove(path.c_str());
+  std::remove(out.c_str());
+}
+
 TEST(Kitio, FailuresGiveTheirExitCodes) {
   const std::string folder = ::testing::TempDir();
   const std::string unknown = folder + "kitio_model.unknownext";
@@ -156,12 +183,15 @@ TEST(Kitio, ARefusedFileIsNamedWithItsReason) {
   std::filesystem::create_directories(folder + "folder.stl");
   std::ofstream(folder + "empty.stl").close();
   std::ofstream(folder + "garbage.prc") << "not a model file of any kind";
+  std::ofstream(folder + "four.stl") << "solid q\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                        "vertex 0 1 0\nvertex 1 1 0\nendloop\nendfacet\nendsolid q\n";
   const struct {
     const char* file;
     const char* reason;
   } cases[] = {{"folder.stl", "is a directory"},
                {"empty.stl", "the file is empty"},
-               {"garbage.prc", "neither STL nor a model file of this library's own"}};
+               {"garbage.prc", "neither STL nor a model file of this library's own"},
+               {"four.stl", "line 7: a facet with 4 vertices (facet 1)"}};
   for (const auto& c : cases) {
     const KitioRun run = KitioErrors("import", folder + c.file);
     EXPECT_EQ(run.exitCode, 13) << c.file;
