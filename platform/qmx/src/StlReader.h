@@ -30,7 +30,9 @@ struct StlMesh {
 // QMXMiscGetErrorMsg) a file that is neither form, malformed text with its line and facet, a
 // corner that is not a finite number in single precision, a file without facets, more corners
 // than a tessellation can index; QMX_FILE_ERROR when the file cannot be read; QMX_CANCELLED
-// when the caller's cancel flag rises.
+// when the caller's cancel flag rises. A text is read a block at a time, a large one in pieces
+// on several workers; a large file's corners are numbered on several workers, with the same
+// result to the bit.
 QMXStatus readStl(int file, uint64_t size, std::vector<StlMesh>& meshes);
 
 // True when a file of `size` bytes whose header states `count` facets is binary STL.

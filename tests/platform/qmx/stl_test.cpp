@@ -357,9 +357,13 @@ std::vector<Form> Forms() {
 
 class StlForms : public StlInput {
  protected:
+  // Every form on one worker, and in pieces on three (a text cut where a piece meets what it
+  // cannot read is read whole again): the same bodies, or the same refusal.
   void ReadEveryForm() {
-    for (const Form& form : Forms()) {
-      SCOPED_TRACE(form.what);
+    for (const uint32_t workers : {1u, 3u})
+      for (const Form& form : Forms()) {
+      SCOPED_TRACE(std::string(form.what) + ", workers " + std::to_string(workers));
+      QMXStandInSetStlWorkers(workers);
       Write(form.text);
       std::vector<Body> bodies;
       const QMXStatus status = LoadBodies(path_, bodies);
@@ -479,7 +483,10 @@ TEST_F(StlInput, TheTextReaderGivesTheOldReadersBits) {
   generated += "endsolid notations\n";
   std::ifstream sample(std::string(KQ_SAMPLES_DIR) + "/bracket.stl", std::ios::binary);
   const std::string bracket((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  for (const uint32_t workers : {1u, 4u})
   for (const std::string* text : {&bracket, static_cast<const std::string*>(&generated)}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
     const Expected expected = OldTextRead(*text);
     ASSERT_FALSE(expected.triangulated.empty());
     Write(*text);
@@ -500,13 +507,41 @@ TEST_F(StlForms, AFaultFarIntoALargeTextKeepsItsLine) {
   for (int t = 0; t < facets; ++t) text += good;
   text += "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\n";
   const std::string line = std::to_string(1 + 7 * facets + 6);
+  for (const uint32_t workers : {1u, 4u})
   for (const char* end : {"\n", "\r\n", "\r"}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    SCOPED_TRACE(testing::PrintToString(std::string(end)) + ", workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
     Write(Replace(text, "\n", end) + "endloop\nendfacet\nendsolid\n");
     Read read;
     EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
     EXPECT_EQ(std::string(QMXMiscGetErrorMsg(QMX_BAD_FILE)),
               "line " + line + ": a facet with 4 vertices (facet " + std::to_string(facets + 1) + ")");
+  }
+}
+
+// Text after the last solid is not read, as it never was, also where a piece of the text starts
+// among facets in it; solids cut into pieces come back whole, each with its name.
+TEST_F(StlForms, PiecesOfTheTextGiveWhatOneReaderGives) {
+  std::string text = "solid first\n";
+  for (int t = 0; t < 30; ++t) text += FacetText();
+  text += "endsolid first\nsolid second\n";
+  for (int t = 0; t < 50; ++t) text += FacetText();
+  text += "endsolid second\n";
+  const std::string junk = text + "left over by a tool\n" + text;
+  const std::string* files[] = {&text, &junk};
+  for (const uint32_t workers : {1u, 2u, 3u, 7u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    for (const std::string* file : files) {
+      Write(*file);
+      std::vector<Body> bodies;
+      ASSERT_EQ(LoadBodies(path_, bodies), QMX_SUCCESS);
+      ASSERT_EQ(bodies.size(), 2u);
+      EXPECT_EQ(bodies[0].name, "first");
+      EXPECT_EQ(bodies[0].read.facets.size(), 30u);
+      EXPECT_EQ(bodies[1].name, "second");
+      EXPECT_EQ(bodies[1].read.facets.size(), 50u);
+    }
   }
 }
 
@@ -687,6 +722,37 @@ TEST_F(StlWorkers, ProgressComesFromTheCallingThreadAndCancelEndsTheRead) {
     ASSERT_GT(g_increments.size(), workers == 1 ? 2u : 0u);
     EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
     EXPECT_EQ(g_increments.back(), g_total);
+    for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
+
+    g_cancelOnIncrement = true;
+    EXPECT_EQ(Load(path_, read), QMX_CANCELLED);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  }
+  g_cancel = 0;
+}
+
+// A text of some MiB read in pieces: progress rises from the calling thread alone, and the
+// cancel flag ends the read.
+TEST_F(StlWorkers, ATextInPiecesReportsFromTheCallingThreadAndCancels) {
+  std::string text = "solid pieces\n";
+  for (int t = 0; t < 60000; ++t)
+    text += "facet normal 0 0 1\n outer loop\n  vertex " + std::to_string(t) + " 0 0\n  vertex " + std::to_string(t + 1) +
+            " 0 0\n  vertex " + std::to_string(t) + " 1 0\n endloop\nendfacet\n";
+  text += "endsolid pieces\n";
+  Write(text);
+  ASSERT_EQ(QMXDllSetCallbacksProgress(nullptr, OnSize, OnIncrement, nullptr, nullptr, &g_cancel), QMX_SUCCESS);
+  for (uint32_t workers : {1u, 4u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    g_increments.clear();
+    g_reporters.clear();
+    g_cancel = 0;
+    g_cancelOnIncrement = false;
+    Read read;
+    ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+    EXPECT_EQ(read.facets.size(), 60000u);
+    EXPECT_EQ(g_total, static_cast<int32_t>(text.size()));
+    EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
     for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
 
     g_cancelOnIncrement = true;
