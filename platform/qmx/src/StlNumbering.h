@@ -414,9 +414,8 @@ class SequentialNumbering {
   QMXStatus build() {
     m_mesh.m_normals.resize(size_t(m_triangles) * 3);
     m_mesh.m_triangulated.resize(size_t(m_triangles) * 6);
-    // Room for a point per corner, which costs address space only: the pages that the points
-    // never reach are never touched.
-    m_mesh.m_coordinates.reserve(size_t(m_triangles) * 9);
+    // Room for the points of a closed mesh (about half as many as facets); a soup grows on.
+    m_mesh.m_coordinates.reserve((size_t(m_triangles) / 2 + 1024) * 3);
     uint64_t size = 1024;
     while (size < m_triangles) size *= 2;  // as many positions as facets (a closed mesh has half)
     makeTable(size);
