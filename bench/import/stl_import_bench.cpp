@@ -344,5 +344,13 @@ int main(int argc, char** argv) {
            "", 3.0},
           {"import cost per triangle, 4M / 100k", name("BM_StlImport", "4000000"), name("BM_StlImport", "100000"),
            "ns_per_triangle", 1.2},
+          // The export of the imported tree beside the import, in one process (the target is that
+          // of a whole run of kitio import and export beside kitio import alone).
+          {"export to STL / import, 1M triangles", name("BM_StlExport", million), name("BM_StlImport", million), "",
+           3.0},
+          {"export to PRC / import, 1M triangles", name("BM_PrcExport", million), name("BM_StlImport", million), "",
+           3.0},
+          {"kit face query cost, 1M / 10k triangles", "BM_KitFaceQueries/1000000", "BM_KitFaceQueries/10000",
+           "ns_per_query", 2.0},
       });
 }

@@ -13,6 +13,7 @@
 #include "ConverterUtils.h"
 #include "DummyWindow.h"
 #include "ExtractedArchive.h"
+#include "Interruption.h"
 #include "SaveForWeb.h"
 #include "StringUtils.h"
 #include "ZApplication.h"
@@ -66,6 +67,15 @@ bool CreateOutputFolder(const ZString& output) {
   return true;
 }
 
+// An archive input is unpacked before the viewer writes the output, which cannot tell that its
+// output is the archive: such a run would put the page in the archive's place.
+bool IsOutputTheArchive(const ZString& input, const ZString& output) {
+  std::filesystem::path archive(input.GetAsSTLString());
+  if (archive.extension() != ".zip" && archive.extension() != ".ZIP") return false;
+  std::error_code error;
+  return std::filesystem::equivalent(archive, std::filesystem::path(output.GetAsSTLString()), error);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -78,11 +88,11 @@ int wmain(int argc, wchar_t* argv[]) {
 
   HMODULE module = GetModuleHandleW(nullptr);
   if (module == nullptr) {
-    std::wcout << L"Fatal Error: GetModuleHandle failed\n";
+    std::cerr << "Fatal Error: GetModuleHandle failed\n";
     return ToInt(ConverterExitCode::StartupFailed);
   }
   if (!AfxWinInit(module, nullptr, GetCommandLineW(), 0)) {
-    std::wcout << L"Fatal Error: MFC initialization failed\n";
+    std::cerr << "Fatal Error: MFC initialization failed\n";
     return ToInt(ConverterExitCode::StartupFailed);
   }
 
@@ -100,14 +110,14 @@ int RunConversion(ZString input, ZString output) {
   try {
     window = CreateHiddenWindow();
   } catch (const std::runtime_error&) {
-    std::cerr << " failed to create the window\n";
+    std::cerr << "failed to create the window\n";
     return ToInt(ConverterExitCode::WindowFailed);
   }
 
   ZApplication::GetMainFrameImpl_Mod(true);
   ZApplication* application = ZApplication::GetApplication();
   if (application == nullptr) {
-    std::wcout << L"Fatal Error: Could not start Orvane\n";
+    std::cerr << "Fatal Error: Could not start Orvane\n";
     return ToInt(ConverterExitCode::ApplicationUnavailable);
   }
   bool softwareRendering = ConverterUtils::IsOptionEnabled("enableSWRender");
@@ -115,12 +125,26 @@ int RunConversion(ZString input, ZString output) {
   ConversionLog log;
   OpenConversionLog(log);
   int result = 0;
+  if (IsOutputTheArchive(input, output)) {
+    std::cerr << "Fatal Error: the output " << output.GetAsSTLString()
+              << " is the input archive itself; nothing is written\n";
+    return ToInt(ConverterExitCode::OutputIsInput);
+  }
   {
+    // Caught from before the archive is unpacked until its folder is gone again.
+    InterruptionGuard interruption;
     ExtractedArchive archive;
     ZString model = archive.PrepareInput(input.GetAsSTLWString());
-    result = SaveForWeb(model, output, window->GetSafeHwnd(), application, softwareRendering, &log.Stream(), false);
+    for (const std::string& problem : archive.Problems()) {
+      std::cerr << "QVXConverter: " << input.GetAsSTLString() << ": " << problem << "\n";
+    }
+    // A conversion asked to stop is not started; one under way ends first.
+    if (!InterruptionRequested()) {
+      result = SaveForWeb(model, output, window->GetSafeHwnd(), application, softwareRendering, &log.Stream(), false);
+    }
     ole.End();
   }  // the archive removes its extraction folder here
   log.Close();
+  if (InterruptionRequested()) return 128 + InterruptionSignal();
   return result;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Converter.h"
+#include "Interruption.h"
 #include "win_text.h"
 
 int main(int argc, char* argv[]) {
@@ -15,5 +16,7 @@ int main(int argc, char* argv[]) {
   pointers.push_back(nullptr);
 
   int result = wmain(argc, pointers.data());
+  // Everything is cleaned up: a signal that stopped the run now ends the process as it asked.
+  RaiseRecordedInterruption();
   return result >= 0 && result <= 255 ? result : 255;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <string>
 
 #include "KBaseView.h"
 #include "ProgressRelay.h"
@@ -62,11 +63,27 @@ const char* Utf8Name(const K_UTF8& text) {
   return units != nullptr ? units : "";
 }
 
+// The result of a writer's status; a failure tells the handler why, as the library words it
+// ("Failed to write out.prc: no space left on the device."), before the entry reports "failed".
+KFileIOResult WriterResult(QMXStatus status, const char* fileName, KOutputHandler* handler) {
+  if (status == QMX_SUCCESS) return KFileIOResult::Success;
+  if (handler != nullptr) {
+    const char* reason =
+        QuarixFunctions.QMXMiscGetErrorMsg != nullptr ? QuarixFunctions.QMXMiscGetErrorMsg(status) : nullptr;
+    std::string text = std::string("Failed to write ") + fileName + ": ";
+    text += reason != nullptr && reason[0] != '\0' ? reason : "the CAD library failed";
+    text += ".";
+    handler->ReportOutputProgress(text.c_str());
+  }
+  return KFileIOResult::Failure;
+}
+
 // Writes a caller's model file through one of the writers that take no helper.
 template <class Record, class Writer>
-KFileIOResult WriteCallerModel(Writer writer, const Record& record, void* modelFile, const wchar_t* fileName) {
+KFileIOResult WriteCallerModel(Writer writer, const Record& record, void* modelFile, const wchar_t* fileName,
+                               KOutputHandler* handler) {
   const K_UTF8 name(fileName);
-  return writer(modelFile, &record, Utf8Name(name)) == QMX_SUCCESS ? KFileIOResult::Success : KFileIOResult::Failure;
+  return WriterResult(writer(modelFile, &record, Utf8Name(name)), Utf8Name(name), handler);
 }
 
 }  // namespace
@@ -107,18 +124,21 @@ KFileIOResult ExportContext::WriteFile(const wchar_t* fileName, KKey key, KOutpu
       case OutputType::Iges: {
         QMXRWParamsExportIgesData record{};
         record.m_size = sizeof record;
-        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToIgesFile, record, modelFile, fileName);
+        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToIgesFile, record, modelFile, fileName,
+                                outputHandler);
       }
       case OutputType::Step: {
         QMXRWParamsExportStepData record{};
         record.m_size = sizeof record;
         record.m_format = 1;
-        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToStepFile, record, modelFile, fileName);
+        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToStepFile, record, modelFile, fileName,
+                                outputHandler);
       }
       case OutputType::Parasolid: {
         QMXRWParamsExportParasolidData record{};
         record.m_size = sizeof record;
-        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToParasolidFile, record, modelFile, fileName);
+        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToParasolidFile, record, modelFile, fileName,
+                                outputHandler);
       }
       default: {
         QMXRWParamsExportStlData record{};
@@ -126,7 +146,8 @@ KFileIOResult ExportContext::WriteFile(const wchar_t* fileName, KKey key, KOutpu
         record.m_binary = callOptions->m_stlFlag ? 0 : 1;
         record.m_field4 = 2;
         record.m_field72 = 2;
-        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToStlFile, record, modelFile, fileName);
+        return WriteCallerModel(QuarixFunctions.QMXAsmModelFileExportToStlFile, record, modelFile, fileName,
+                                outputHandler);
       }
     }
   }
@@ -157,7 +178,7 @@ KFileIOResult ExportContext::WriteFile(const wchar_t* fileName, KKey key, KOutpu
   const QMXStatus status =
       QuarixFunctions.QMXAsmModelFileExportToPrcFile(modelFile, &record, Utf8Name(name), nullptr);
   if (built) QuarixFunctions.QMXAsmModelFileDelete(modelFile);
-  return status == QMX_SUCCESS ? KFileIOResult::Success : KFileIOResult::Failure;
+  return WriterResult(status, Utf8Name(name), outputHandler);
 }
 
 void* ExportContext::BuildModel(KKey key, KOutputHandlerOptions* callOptions) {

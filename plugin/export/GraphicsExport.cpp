@@ -1,8 +1,10 @@
 // Graphics of exported entities: colours, transparency and show/hide behaviour read along the
 // key path, and the pictures, texture definitions, materials and texture applications of
 // textured surfaces, each inserted once per export into the model file's global tables.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,6 +13,7 @@
 #include "ExportContext.h"
 #include "KFolvoQuarixImporter.h"
 #include "QuarixBinding.h"
+#include "ThreadLocaleSwitch.h"
 #include "vorlan.h"
 #include "vorlan_geometry_queries.h"
 #include "vorlan_materials.h"
@@ -48,6 +51,53 @@ std::string TextureSource(const char* definition) {
   KUtility::DecipherTextureString(definition, source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr);
   return source;
+}
+
+// The segment that a texture definition names as its transform in the import's form
+// ("transform = <segment path>"), or empty. Items are split at commas outside parentheses; a
+// backquote quotes the character after it. A transform given as a matrix ("transform=((...))")
+// names none.
+std::string TransformSegmentPath(const std::string& definition) {
+  std::vector<std::string> items(1);
+  int depth = 0;
+  for (std::size_t i = 0; i < definition.size(); ++i) {
+    const char c = definition[i];
+    if (c == '`' && i + 1 < definition.size()) {
+      items.back() += definition.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (c == ',' && depth == 0) items.emplace_back();
+    else items.back() += c;
+  }
+  auto trimmed = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  };
+  for (const std::string& item : items) {
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = trimmed(item.substr(0, equals));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "transform") continue;
+    const std::string value = trimmed(item.substr(equals + 1));
+    if (!value.empty() && value[0] != '(') return value;
+  }
+  return std::string();
+}
+
+// The texture matrix of the segment at the path; false when there is no such segment or it
+// holds none. Nothing is created on the way.
+bool SegmentTextureMatrix(const std::string& path, float matrix[16]) {
+  const KKey segment = KC_Find_Segment(path.c_str());
+  if (segment == -1) return false;
+  KC_Open_Segment_By_Key(segment);
+  const bool found = KC_Show_Existence("texture matrix") > 0;
+  if (found) KC_Show_Texture_Matrix(matrix);
+  KC_Close_Segment();
+  return found;
 }
 
 // The definition of the texture named `name` among the database's textures, the root's local
@@ -304,6 +354,7 @@ void ExportContext::ReadTextureMapping(bool& objectTexture, float textureTransfo
   std::string buffer(4096, '\0');
   KKey image = -1;
   if (!KC_PShow_Net_Texture(depth, keyPath.Keys(), name, buffer.data(), &image)) return;
+  const std::string definition = buffer.c_str();
 
   char parameterization[KUtility::TextureTextLength] = "";
   KUtility::DecipherTextureString(buffer.c_str(), nullptr, nullptr, nullptr, parameterization, nullptr, nullptr,
@@ -318,12 +369,19 @@ void ExportContext::ReadTextureMapping(bool& objectTexture, float textureTransfo
                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     objectTexture = std::strcmp(parameterization, "object") == 0;
   }
+  // The matrix given in the text, else (as the import writes a texture's transform) that of
+  // the segment the definition names.
   const char* at = std::strstr(buffer.c_str(), "transform=");
-  if (at == nullptr) return;
   float m[16];
-  if (std::sscanf(at, "transform=((%f %f %f %f)(%f %f %f %f)(%f %f %f %f)(%f %f %f %f))", &m[0], &m[1], &m[2], &m[3],
-                  &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]) != 16)
-    return;
+  if (at != nullptr) {
+    const ThreadLocaleSwitch numbers(ThreadLocaleSwitch::FormattingLocale());
+    if (std::sscanf(at, "transform=((%f %f %f %f)(%f %f %f %f)(%f %f %f %f)(%f %f %f %f))", &m[0], &m[1], &m[2], &m[3],
+                    &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]) != 16)
+      return;
+  } else {
+    const std::string segment = TransformSegmentPath(definition);
+    if (segment.empty() || !SegmentTextureMatrix(segment, m)) return;
+  }
   float inverse[16];
   if (KC_Compute_Matrix_Inverse(m, inverse)) std::memcpy(textureTransform, inverse, sizeof inverse);
 }

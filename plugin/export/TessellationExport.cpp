@@ -2,6 +2,7 @@
 // and colours, curves as wires, and many curves as one wire tessellation.
 #include "TessellationExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,7 +55,7 @@ struct Strip {
   int length;
 };
 
-std::vector<Strip> ReadStrips(const std::vector<int>& strips, int pointCount) {
+std::vector<Strip> ReadStrips(const LargeArray<int>& strips, int pointCount) {
   std::vector<Strip> out;
   for (std::size_t i = 0; i < strips.size();) {
     const int length = strips[i];
@@ -97,6 +98,29 @@ int CurveSize(KKey key) {
   return size < 0 ? 0 : size;
 }
 
+// Whether the kit holds a colour of any vertex (of the given colour type) or face of the shell.
+bool AnyColor(KKey shell, const char* vertexType, int pointCount, int faceCount) {
+  constexpr int kSlice = 1 << 16;
+  std::vector<char> existence(kSlice);
+  std::vector<float> values(4 * std::size_t(kSlice));
+  auto any = [&](int count, auto ask) {
+    for (int at = 0; at < count; at += kSlice) {
+      const int n = std::min(kSlice, count - at);
+      std::fill_n(existence.begin(), n, 0);
+      ask(at, n);
+      if (std::any_of(existence.begin(), existence.begin() + n, [](char kind) { return kind != 0; })) return true;
+    }
+    return false;
+  };
+  return any(pointCount,
+             [&](int at, int n) {
+               KC_MShow_Vertex_Colors_With_Ex(shell, vertexType, at, n, existence.data(), values.data());
+             }) ||
+         any(faceCount, [&](int at, int n) {
+           KC_MShow_Face_Colors_With_Ex(shell, "faces", at, n, existence.data(), values.data());
+         });
+}
+
 }  // namespace
 
 bool InterpolateCyclicTriple(const std::vector<std::array<float, 3>>& map, float index, float out[3]) {
@@ -130,15 +154,16 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   if (pointCount <= 0 || stripLength < 0 || faceIndexCount < 0) return nullptr;
   const bool hasFaces = stripLength != 0 || faceIndexCount != 0;
   const auto points = static_cast<std::size_t>(pointCount);
-  std::vector<float> positions(3 * points);
-  std::vector<int> strips(static_cast<std::size_t>(stripLength));
-  std::vector<int> faceIndices(static_cast<std::size_t>(faceIndexCount));
+  // The arrays of a shell of millions of triangles sit on large pages (see large_pages.h).
+  LargeArray<float> positions(3 * points, 0.0f);
+  LargeArray<int> strips(static_cast<std::size_t>(stripLength), 0);
+  LargeArray<int> faceIndices(static_cast<std::size_t>(faceIndexCount), 0);
   int readPoints = pointCount, readStrips = stripLength, readFaces = faceIndexCount;
   KC_Show_Shell_By_Tristrips(shell, &readPoints, positions.data(), &readStrips, strips.data(), &readFaces,
                              faceIndices.data());
 
-  std::vector<double> coordinates(positions.begin(), positions.end());
-  std::vector<double> normals;
+  LargeArray<double> coordinates(positions.begin(), positions.end());
+  LargeArray<double> normals;
   KC_Open_Geometry(shell);
   if (hasFaces) {
     normals.resize(3 * points);
@@ -185,29 +210,40 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
   }
   const bool hasTextures = !textures.empty();
 
-  ColorSource vertexColors, faceColors;
-  vertexColors.existence.assign(points, 0);
-  vertexColors.values.assign(4 * points, -1.0f);
-  KC_MShow_Vertex_Colors_With_Ex(shell, hasFaces ? "faces" : "vertices", 0, pointCount, vertexColors.existence.data(),
-                                 vertexColors.values.data());
+  const char* vertexColorType = hasFaces ? "faces" : "vertices";
   int faceCount = 0;
   KC_Show_Shell_Face_Count(shell, &faceCount);
   const auto faces = static_cast<std::size_t>(faceCount < 0 ? 0 : faceCount);
-  faceColors.existence.assign(faces, 0);
-  faceColors.values.assign(4 * faces, -1.0f);
-  std::vector<char> visibilityExists(faces, 0), visible(faces, 1);
-  if (faces > 0) {
-    KC_MShow_Face_Colors_With_Ex(shell, "faces", 0, faceCount, faceColors.existence.data(), faceColors.values.data());
-    KC_MShow_Face_Vis_W_Ex(shell, 0, faceCount, visibilityExists.data(), visible.data());
+  // A shell for which the kit answers no colour at all carries none: its colours are first
+  // asked slice by slice, so that most shells need no colour arrays and no vertex is asked.
+  const bool colored = AnyColor(shell, vertexColorType, pointCount, faceCount);
+  ColorSource vertexColors, faceColors;
+  if (colored) {
+    vertexColors.existence.assign(points, 0);
+    vertexColors.values.assign(4 * points, -1.0f);
+    KC_MShow_Vertex_Colors_With_Ex(shell, vertexColorType, 0, pointCount, vertexColors.existence.data(),
+                                   vertexColors.values.data());
+    faceColors.existence.assign(faces, 0);
+    faceColors.values.assign(4 * faces, -1.0f);
+    if (faces > 0)
+      KC_MShow_Face_Colors_With_Ex(shell, "faces", 0, faceCount, faceColors.existence.data(), faceColors.values.data());
   }
+  std::vector<char> visibilityExists(faces, 0), visible(faces, 1);
+  if (faces > 0) KC_MShow_Face_Vis_W_Ex(shell, 0, faceCount, visibilityExists.data(), visible.data());
   vertexColors.map = faceColors.map = &keyPath.GetNetColorMap();
 
-  std::vector<std::uint32_t> indexes;
+  LargeArray<std::uint32_t> indexes;
   std::vector<std::uint8_t> colors;
   std::uint32_t triangles = 0;
   QMXTessFaceData face{};
   if (hasFaces) {
     const std::vector<Strip> stripList = ReadStrips(strips, pointCount);
+    std::size_t stripTriangles = 0;
+    for (const Strip& strip : stripList) stripTriangles += static_cast<std::size_t>(strip.length - 2);
+    // Written through a pointer: a push per index is what a million triangles would spend most on.
+    indexes.resize(stripTriangles * 3 * (hasTextures ? 3 : 2));
+    std::uint32_t* written = indexes.data();
+    if (colored) colors.reserve(stripTriangles * 12);
     auto point = [&](int v) { return &positions[3 * static_cast<std::size_t>(v)]; };
     auto faceOf = [&](std::size_t triangle) { return triangle < faceIndices.size() ? faceIndices[triangle] : -1; };
 
@@ -267,15 +303,17 @@ QMXTess3D* ExportContext::CreateShellTessellation(KKey geometry, bool objectText
         const int order[3] = {parity == orientation ? a : c, b, parity == orientation ? c : a};
         for (int v : order) {
           const auto vertex = static_cast<std::uint32_t>(v);
-          indexes.push_back(3 * vertex);
-          if (hasTextures) indexes.push_back(2 * vertex);
-          indexes.push_back(3 * vertex);
+          *written++ = 3 * vertex;
+          if (hasTextures) *written++ = 2 * vertex;
+          *written++ = 3 * vertex;
+          if (!colored) continue;
           if (!AppendColorBytesWithAlpha(vertexColors, static_cast<std::size_t>(v), colors) && faceIndex >= 0)
             AppendColorBytes(faceColors, static_cast<std::size_t>(faceIndex), colors);
         }
         ++triangles;
       }
     }
+    indexes.resize(static_cast<std::size_t>(written - indexes.data()));
     face.m_size = sizeof face;
     face.m_variants = hasTextures ? 512 : 2;
     face.m_triangulatedStart = 0;

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "large_pages.h"
+
 // The colour halfway between map entries floor(index) and floor(index) + 1, both taken modulo
 // the map's length; false for an empty map.
 bool InterpolateCyclicTriple(const std::vector<std::array<float, 3>>& map, float index, float out[3]);
 
 // One colour source: per entry its existence kind (0 none, 1 map index, 2 RGB, 3 RGBA) and four values.
 struct ColorSource {
-  std::vector<char> existence;
-  std::vector<float> values;
+  LargeArray<char> existence;
+  LargeArray<float> values;
   const std::vector<std::array<float, 3>>* map = nullptr;
 };
 

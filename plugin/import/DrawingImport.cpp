@@ -13,6 +13,7 @@
 #include "KBaseView.h"
 #include "KFolvoQuarixImporter.h"
 #include "KMarkupManager.h"
+#include "ModelTreeWalk.h"
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
 #include "UnicodeText.h"
@@ -289,16 +290,30 @@ void KFolvoQuarixImporter::ImportDrawingBlock(const QMXEntity* block, QMXMiscCas
   Query::DrawingBlockOperator operatorRecord(basic ? nullptr : block);
   if (basic ? !basicRecord.m_valid : !operatorRecord.m_valid) return;
   const BlockContent content = basic ? ContentOf(basicRecord.m_record) : ContentOf(operatorRecord.m_record);
+  // Blocks nest as deep as the file says and may list themselves; a block met again with the
+  // look it was imported with is included.
+  const std::uint32_t look = m_looks.LookOf(parentAttributes);
+  if (const KKey shared = m_shared.Find(kWalkDrawingBlock, block, look); shared != -1) {
+    KC_Include_Segment_By_Key(shared);
+    return;
+  }
+  WalkGuard guard(*this, kWalkDrawingBlock, block);
+  if (!guard.entered()) return;
   DrawingAttributes attributes(block, parentAttributes);
   if (!attributes.Usable()) return;
-  UniqueSegment segment(basic ? "drawing_block_basic" : "drawing_block_operator");
-  ApplyBlockCoordinateSystem(block);
-  ForEachEntry(content.entities, content.entityCount,
-               [&](const QMXEntity* entity) { ImportDrawingEntity(entity, attributes.m_object); });
-  ForEachEntry(content.blocks, content.blockCount,
-               [&](const QMXEntity* child) { ImportDrawingBlock(child, attributes.m_object); });
-  if (content.markups != nullptr)
-    for (std::uint32_t i = 0; i < content.markupCount; ++i) ImportDrawingMarkup(content.markups[i], attributes.m_object);
+  KKey key = -1;
+  {
+    UniqueSegment segment(basic ? "drawing_block_basic" : "drawing_block_operator");
+    key = segment.m_key;
+    ApplyBlockCoordinateSystem(block);
+    ForEachEntry(content.entities, content.entityCount,
+                 [&](const QMXEntity* entity) { ImportDrawingEntity(entity, attributes.m_object); });
+    ForEachEntry(content.blocks, content.blockCount,
+                 [&](const QMXEntity* child) { ImportDrawingBlock(child, attributes.m_object); });
+    if (content.markups != nullptr)
+      for (std::uint32_t i = 0; i < content.markupCount; ++i) ImportDrawingMarkup(content.markups[i], attributes.m_object);
+  }
+  m_shared.Record(kWalkDrawingBlock, block, look, key);
 }
 
 void KFolvoQuarixImporter::ApplyBlockCoordinateSystem(const QMXEntity* block) {

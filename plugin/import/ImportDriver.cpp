@@ -92,9 +92,13 @@ KFileIOResult KFolvoQuarixImporter::Import(const wchar_t* fileName, KKey key, KI
 void KFolvoQuarixImporter::FlushPrototypeCaches() {
   for (VHash<const void*, KKey>* cache : {&m_partPrototypesDone, &m_partPrototypesFailed, &m_externalPartPrototypesDone,
                                           &m_externalPartPrototypesFailed, &m_occurrencePrototypesDone,
-                                          &m_occurrencePrototypesFailed, &m_occurrencesDone}) {
+                                          &m_occurrencePrototypesFailed}) {
     cache->Flush();
   }
+  m_shared.Clear();
+  m_looks.Clear();
+  m_pmiBelow.clear();
+  m_defaultStyledMarkups.clear();
 }
 
 void KFolvoQuarixImporter::ImportModelFile(QMXAsmModelFile* modelFile) {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "EntityReferences.h"
+#include "ModelTreeWalk.h"
 #include "QMXLIBS.h"
 #include "UnicodeTextFwd.h"
 #include "VArray.h"
@@ -77,8 +79,10 @@ class KFolvoQuarixImporter {
   // Entities that the walk is inside of, by kind, so that a model that refers to itself ends
   // the branch instead of recursing without end; their number is the walk's depth.
   std::set<std::pair<int, const void*>> m_walkActive;
-  // Occurrences imported so far and their segments: one met again is included, not walked again.
-  VHash<const void*, KKey> m_occurrencesDone;
+  // Occurrences, prototypes, drawing blocks and annotation sets walked so far, by the look they
+  // inherited, and their segments: one met again with its look is included, not walked again.
+  WalkLooks m_looks;
+  SharedSegments m_shared;
   // Set once a branch was cut at the depth limit; the warning is given once per import.
   bool m_walkCut = false;
   // Reports the depth-limit warning the first time a branch is cut.
@@ -99,8 +103,12 @@ class KFolvoQuarixImporter {
   void ImportTessellationFace(struct ShellFaceContext& context, std::uint32_t index);
   // The item's cascaded style and its line pattern on the open segment.
   void ApplyItemLineStyle(QMXMiscCascadedAttributes* attributes);
-  // Steps of later work that the items call (PendingSteps.cpp).
+  // A markup's tessellation stream decoded into the open segment (MarkupDecoder.cpp).
   void ImportMarkupTessellation(const QMXTessMarkup* tessellation, const QMXTessBaseData& base);
+  // The segment that the last ImportRepresentationItem made (-1 for none), and the members of
+  // item sets imported in the part being imported, by the look they inherited.
+  KKey m_lastItemSegment = -1;
+  SharedSegments m_partSetMembers;
   // Parts of the file that were dropped because they index outside their arrays, or could not be read.
   std::uint32_t m_failedFaces = 0;
   std::uint32_t m_failedWires = 0;
@@ -180,6 +188,8 @@ class KFolvoQuarixImporter {
   void ImportView(const QMXEntity* view, KKey key);
   void BuildViewDefinition(const QMXMkpViewData& record, const char* name, KKey key, std::uint16_t behaviour);
   void LinkViewAnnotation(const QMXEntity* annotation, const char* condition, bool isDefault);
+  // The annotation sets linked for the view being built.
+  std::unordered_set<const void*> m_linkedSets;
   void ApplyLinkedItemStyles(const QMXMkpViewData& record, const char* name);
   void CreateViewMarkupLayer(const QMXEntity* view, const QMXMkpViewData& record, KKey key, const char* name);
   // 0 when the camera option was written, 1 when none.
@@ -190,12 +200,21 @@ class KFolvoQuarixImporter {
   int ImportCuttingPlane(KKey key, const QMXEntity* plane, const char* condition);
   // Default display of the markups of the "_pmi" segment below the key.
   void ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count);
+  // The "_pmi" segment that ApplyViewStyles styles, or -1; m_pmiBelow remembers the answer for
+  // the segments below the keys asked about.
+  KKey FirstPmiSegment(KKey key);
+  std::unordered_map<KKey, KKey> m_pmiBelow;
+  // Markups of "_pmi" segments that have the "cad_default" style.
+  std::unordered_set<KKey> m_defaultStyledMarkups;
   // The layer that the viewer opens first; 0 done, -1 without a view or markup manager.
   int ImportDefaultView(const QMXAsmProductOccurrence* occurrence, KKey key);
   // 0 when the camera option was written, 1 for an empty segment.
   int ComputeDefaultCamera(KKey key, KKey layer);
   // The first drawing sheet below the occurrence, or null.
-  static const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  const QMXDrawingSheet* FindDrawingModel(const QMXAsmProductOccurrence* occurrence);
+  const QMXDrawingSheet* FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence,
+                                            std::unordered_set<const void*>& searched);
+  const QMXDrawingSheet* FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence);
   // The two shared style segments of "?Style Library/reset_style", made on first use.
   KKey DefaultDisplayStyle();
   KKey HideAllStyle();

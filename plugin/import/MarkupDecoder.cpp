@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "FormattedText.h"
 #include "KFolvoQuarixImporter.h"
 #include "MarkupCodeWords.h"
+#include "ProgressRelay.h"
 #include "QuarixBinding.h"
 #include "UnicodeText.h"
 #include "vorlan.h"
@@ -63,6 +66,8 @@ struct DecoderState {
   }
 };
 
+constexpr std::size_t kMaxPatternDepth = 64;
+
 class Decoder {
  public:
   Decoder(KFolvoQuarixImporter& importer, std::vector<PMI::Polyline>& polylines, std::vector<PMI::Polygon>& polygons,
@@ -90,9 +95,30 @@ class Decoder {
   // Patterns being decoded, so that one that draws itself stops instead of recursing forever,
   // and a chain of distinct patterns stops at a depth that no real drawing reaches.
   std::unordered_set<const void*> m_openPatterns;
-};
+  // The records of each pattern that the markup draws, read once however often it is drawn
+  // (the map's elements stay where they are, as their release needs).
+  struct PatternRecords {
+    QMXGraphVPicturePatternData pattern{};
+    QMXTessBaseData base{};
+    QMXTessMarkupData markup{};
+    bool havePattern = false;
+    bool haveBase = false;
+    bool haveMarkup = false;
+    PatternRecords() = default;
+    PatternRecords(const PatternRecords&) = delete;
+    PatternRecords& operator=(const PatternRecords&) = delete;
+    ~PatternRecords();
+  };
+  std::unordered_map<std::uint32_t, PatternRecords> m_patterns;
 
-constexpr std::size_t kMaxPatternDepth = 64;
+ public:
+  // Entries decoded inside picture patterns, all patterns of the markup together: patterns
+  // that draw others several times over expand exponentially with their depth.
+  std::uint64_t m_patternEntries = 0;
+  bool m_overBudget = false;
+  // A pattern was met kMaxPatternDepth patterns deep.
+  bool m_tooDeep = false;
+};
 
 std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, const DecoderState& state) const {
   std::vector<KPoint> points(count);
@@ -105,28 +131,34 @@ std::vector<KPoint> Decoder::Points(const double* doubles, std::uint32_t count, 
   return points;
 }
 
+Decoder::PatternRecords::~PatternRecords() {
+  if (haveMarkup) QuarixFunctions.QMXTessMarkupGet(nullptr, &markup);
+  if (haveBase) QuarixFunctions.QMXTessBaseGet(nullptr, &base);
+  if (havePattern) QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(UINT32_MAX, &pattern);
+}
+
 bool Decoder::DecodePattern(std::uint32_t index) {
-  QMXGraphVPicturePatternData pattern{};
-  pattern.m_size = sizeof pattern;
-  if (QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(index, &pattern) != QMX_SUCCESS) return true;
-  bool good = true;
-  if (pattern.m_markup != nullptr) {
-    if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(pattern.m_markup).second) {
-      good = false;
-    } else {
-      QMXTessBaseData base{};
-      base.m_size = sizeof base;
-      QMXTessMarkupData markup{};
-      markup.m_size = sizeof markup;
-      const bool haveBase = QuarixFunctions.QMXTessBaseGet(pattern.m_markup, &base) == QMX_SUCCESS;
-      const bool haveMarkup = QuarixFunctions.QMXTessMarkupGet(pattern.m_markup, &markup) == QMX_SUCCESS;
-      if (haveBase && haveMarkup) good = Decode(base, markup);
-      if (haveMarkup) QuarixFunctions.QMXTessMarkupGet(nullptr, &markup);
-      if (haveBase) QuarixFunctions.QMXTessBaseGet(nullptr, &base);
-      m_openPatterns.erase(pattern.m_markup);
+  // Fetched at its first use in the markup and released with the decoder.
+  const auto [at, first] = m_patterns.try_emplace(index);
+  PatternRecords& records = at->second;
+  if (first) {
+    records.pattern.m_size = sizeof records.pattern;
+    records.havePattern = QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(index, &records.pattern) == QMX_SUCCESS;
+    if (records.havePattern && records.pattern.m_markup != nullptr) {
+      records.base.m_size = sizeof records.base;
+      records.markup.m_size = sizeof records.markup;
+      records.haveBase = QuarixFunctions.QMXTessBaseGet(records.pattern.m_markup, &records.base) == QMX_SUCCESS;
+      records.haveMarkup = QuarixFunctions.QMXTessMarkupGet(records.pattern.m_markup, &records.markup) == QMX_SUCCESS;
     }
   }
-  QuarixFunctions.QMXGlobalGetGraphVPicturePatternData(UINT32_MAX, &pattern);
+  const QMXTessMarkup* markup = records.havePattern ? records.pattern.m_markup : nullptr;
+  if (markup == nullptr) return true;
+  if (m_openPatterns.size() >= kMaxPatternDepth || !m_openPatterns.insert(markup).second) {
+    m_tooDeep = m_tooDeep || m_openPatterns.size() >= kMaxPatternDepth;
+    return false;
+  }
+  const bool good = !(records.haveBase && records.haveMarkup) || Decode(records.base, records.markup);
+  m_openPatterns.erase(markup);
   return good;
 }
 
@@ -141,6 +173,10 @@ bool Decoder::Decode(const QMXTessBaseData& base, const QMXTessMarkupData& marku
   std::uint64_t q = 0;
   std::uint64_t p = 0;
   while (q + 1 < codeCount) {
+    if (!m_openPatterns.empty() && ++m_patternEntries > kMaxPatternEntries) {
+      m_overBudget = true;
+      return false;
+    }
     const std::uint32_t w = codes[q];
     const std::uint32_t c = CountField(w);
     const std::uint32_t owned = codes[q + 1];
@@ -315,6 +351,14 @@ bool DecodeMarkupTessellation(KFolvoQuarixImporter& importer, const QMXTessBaseD
   PMI::Options before = options != nullptr ? *options : PMI::Options();
   Decoder decoder(importer, polylines, polygons, strings, attributes, options);
   if (decoder.Decode(base, markup)) return true;
+  if (decoder.m_overBudget)
+    ReportProgressMessage(FormattedText("Skipped a markup: its picture patterns expand to more than %u entries.\n",
+                                        static_cast<unsigned>(kMaxPatternEntries))
+                              .Text());
+  else if (decoder.m_tooDeep)
+    ReportProgressMessage(FormattedText("Skipped a markup: its picture patterns nest deeper than %d.\n",
+                                        static_cast<int>(kMaxPatternDepth))
+                              .Text());
   polylines.resize(sizes[0]);
   polygons.resize(sizes[1]);
   strings.resize(sizes[2]);

@@ -5,8 +5,9 @@
 // Models may refer to themselves (an occurrence that is its own prototype, child or external
 // data, directly or further up). Every recursion keeps the entities it is inside of and ends
 // such a branch as if the reference were absent, and goes no deeper than kMaxWalkDepth. An
-// occurrence that several parents list is imported once and included where it repeats, and
-// the counts memoise per entity, so that the work grows with the file, not with its paths.
+// occurrence or prototype that several parents list is imported once per look it inherits and
+// included where it repeats with that look, and the counts memoise per entity, so that the
+// work grows with the file (and the looks in it), not with its paths.
 #include "ModelTreeWalk.h"
 
 #include <cstdlib>
@@ -187,6 +188,34 @@ Result FoldOccurrence(const QMXAsmProductOccurrence* occurrence, PartValue partV
 
 }  // namespace
 
+// ---- shared walks ----
+
+std::uint32_t WalkLooks::LookOf(const QMXMiscCascadedAttributes* attributes) {
+  QMXMiscCascadedAttributesData data{};
+  data.m_size = sizeof data;
+  data.m_style.m_size = sizeof data.m_style;
+  if (attributes == nullptr || QuarixFunctions.QMXMiscCascadedAttributesGet(attributes, &data) != QMX_SUCCESS) return 0;
+  std::string bytes(reinterpret_cast<const char*>(&data), sizeof data);
+  QuarixFunctions.QMXMiscCascadedAttributesGet(nullptr, &data);
+  const auto look = static_cast<std::uint32_t>(m_looks.size() + 1);
+  return m_looks.emplace(std::move(bytes), look).first->second;
+}
+
+KKey SharedSegments::Find(int kind, const void* entity, std::uint32_t look) const {
+  const auto found = m_segments.find(Key{kind, entity, look});
+  return found == m_segments.end() ? -1 : found->second;
+}
+
+void SharedSegments::Record(int kind, const void* entity, std::uint32_t look, KKey segment) {
+  m_segments.emplace(Key{kind, entity, look}, segment);
+}
+
+std::size_t SharedSegments::KeyHash::operator()(const Key& key) const {
+  std::size_t h = std::hash<const void*>()(key.entity);
+  h ^= (static_cast<std::size_t>(key.look) << 8) + static_cast<std::size_t>(key.kind) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
 // ---- free functions ----
 
 const QMXAsmProductOccurrence* FindExternalData(const QMXAsmProductOccurrenceData& record) {
@@ -325,10 +354,10 @@ void KFolvoQuarixImporter::ImportProductOccurrence(const QMXAsmProductOccurrence
   Occurrence record(occurrence);
   if ((record.m_record.m_flags & 0x01) != 0) return;
   // An occurrence that the file lists under several parents (a graph, not a tree) is imported
-  // once and included wherever it repeats, so that the tree grows with the file and not with
-  // the number of its paths.
-  KKey imported = -1;
-  if (CacheLookup(m_occurrencesDone, occurrence, imported)) {
+  // once for each look it inherits and included wherever it repeats with that look, so that
+  // the tree grows with the file and not with the number of its paths.
+  const std::uint32_t look = m_looks.LookOf(parentAttributes);
+  if (const KKey imported = m_shared.Find(kWalkOccurrence, occurrence, look); imported != -1) {
     KC_Include_Segment_By_Key(imported);
     CountRepeatedUse(occurrence, 1);
     return;
@@ -375,7 +404,7 @@ void KFolvoQuarixImporter::ImportProductOccurrence(const QMXAsmProductOccurrence
     }
   }
   KC_Close_Segment();
-  CacheInsert(m_occurrencesDone, occurrence, key);
+  m_shared.Record(kWalkOccurrence, occurrence, look, key);
   if (!m_drawingProgress) {
     m_progressDone = SaturatingAdd(m_progressDone, 1);
     ReportImportProgress();
@@ -444,7 +473,9 @@ void KFolvoQuarixImporter::ImportPart(const QMXAsmPartDefinition* part, QMXMiscC
         m_itemFaces = VArray<const void*>();
         m_brepScale = -1.0;
         m_faceList = VListCreate(std::malloc, std::free);
+        m_partSetMembers.Clear();
         for (std::uint32_t i = 0; i < r.m_itemCount; ++i) ImportRepresentationItem(r.m_items[i], attributes.m_object);
+        m_partSetMembers.Clear();
         VListDelete(m_faceList);
         m_faceList = nullptr;
         ImportPmi(r.m_annotations, r.m_annotationCount);
@@ -478,18 +509,22 @@ enum class PrototypeUse {
   kRefused,      // on the walk's path already, or too deep: not tried
 };
 
-// The bookkeeping of every kind of shared prototype: a prototype recorded in one of its caches
-// is not built again (a done one is included into the open segment); otherwise `build` fills a
-// new prototype segment, opened below "model_include" and included, and the outcome is
-// recorded: the segment in the done cache, or, after the include and the segment are deleted,
-// the prototype in the failed cache.
+// The bookkeeping of every kind of shared prototype: a prototype recorded as failed is not
+// tried again, and one built for the look that its user's attributes give is included into
+// the open segment; otherwise `build` fills a new prototype segment, opened below
+// "model_include" and included, and the outcome is recorded: the segment for the look (the
+// done cache keeps the first one built), or, after the include and the segment are deleted,
+// the prototype in the failed cache. Whether a prototype chain brings a part or children does
+// not depend on the look.
 template <class Build>
 PrototypeUse UsePrototype(KFolvoQuarixImporter& importer, VHash<const void*, KKey>& done, VHash<const void*, KKey>& failed,
-                          int kind, const QMXAsmProductOccurrence* prototype, const char* format, Build&& build) {
+                          int kind, const QMXAsmProductOccurrence* prototype, QMXMiscCascadedAttributes* attributes,
+                          const char* format, Build&& build) {
   KKey segment = -1;
   if (CacheLookup(failed, prototype, segment)) return PrototypeUse::kKnownFailed;
-  if (CacheLookup(done, prototype, segment)) {
-    KC_Include_Segment_By_Key(segment);
+  const std::uint32_t look = importer.m_looks.LookOf(attributes);
+  if (const KKey shared = importer.m_shared.Find(kind, prototype, look); shared != -1) {
+    KC_Include_Segment_By_Key(shared);
     return PrototypeUse::kKnownDone;
   }
   WalkGuard guard(importer, kind, prototype);
@@ -499,7 +534,9 @@ PrototypeUse UsePrototype(KFolvoQuarixImporter& importer, VHash<const void*, KKe
   const bool built = build(segment);
   KC_Close_Segment();
   if (built) {
-    CacheInsert(done, prototype, segment);
+    importer.m_shared.Record(kind, prototype, look, segment);
+    KKey first = -1;
+    if (!CacheLookup(done, prototype, first)) CacheInsert(done, prototype, segment);
     return PrototypeUse::kBuilt;
   }
   KC_Delete_By_Key(include);
@@ -515,7 +552,8 @@ bool KFolvoQuarixImporter::ImportPartPrototype(const QMXAsmProductOccurrence* pr
   if (prototype == nullptr) return false;
   VHash<const void*, KKey>& done = mode == 0 ? m_partPrototypesDone : m_externalPartPrototypesDone;
   VHash<const void*, KKey>& failed = mode == 0 ? m_partPrototypesFailed : m_externalPartPrototypesFailed;
-  const PrototypeUse use = UsePrototype(*this, done, failed, kWalkPartPrototype + mode, prototype, "Prototype GPR %05d", [&](KKey segment) {
+  const PrototypeUse use = UsePrototype(*this, done, failed, kWalkPartPrototype + mode, prototype, attributes,
+                                        "Prototype GPR %05d", [&](KKey segment) {
     Occurrence record(prototype);
     // The part found, and its views' styles applied to the prototype segment.
     const auto importPart = [&](const QMXAsmPartDefinition* part) {
@@ -542,7 +580,7 @@ bool KFolvoQuarixImporter::ImportOccurrencePrototype(const QMXAsmProductOccurren
                                                      QMXMiscCascadedAttributes* attributes) {
   if (prototype == nullptr) return false;
   const PrototypeUse use = UsePrototype(
-      *this, m_occurrencePrototypesDone, m_occurrencePrototypesFailed, kWalkOccurrencePrototype, prototype,
+      *this, m_occurrencePrototypesDone, m_occurrencePrototypesFailed, kWalkOccurrencePrototype, prototype, attributes,
       "Prototype GOR %05d", [&](KKey) {
         Occurrence record(prototype);
         if (record.m_record.m_childCount == 0) return ImportOccurrencePrototype(record.m_record.m_prototype, attributes);

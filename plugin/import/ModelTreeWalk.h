@@ -5,16 +5,20 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "EntityReferences.h"
 #include "QMXLIBS.h"
 #include "VHash.h"
+#include "vorlan_base.h"
 
 class KFolvoQuarixImporter;
 
 // How deep a walk over the model's structure goes (occurrences, prototypes, external data,
-// item sets), far beyond real assemblies; a deeper branch is not descended.
+// item sets, annotation sets, drawing blocks, the search for a drawing), far beyond real
+// models; a deeper branch is not descended, and the import warns once.
 constexpr std::size_t kMaxWalkDepth = 512;
 
 // Counts of occurrences and views stop at the largest value instead of wrapping around.
@@ -33,6 +37,44 @@ enum WalkKind {
   kWalkItemSet,
   kWalkAnnotationEntity,  // the PMI import's annotation sets (PmiImport.cpp)
   kWalkAnnotation,
+  kWalkLinkedAnnotation,  // annotation sets that a view links (ViewImport.cpp)
+  kWalkDrawingSearch,     // the search for the drawing to open first (ViewImport.cpp)
+  kWalkDrawingBlock,      // blocks of 2D drawings (DrawingImport.cpp)
+};
+
+// Numbers the looks that entities inherit: the data record of the cascaded attributes above
+// an entity (shown flag, style and whatever else cascades), equal records by equal numbers.
+// Attributes that cannot be read are look 0.
+class WalkLooks {
+ public:
+  std::uint32_t LookOf(const QMXMiscCascadedAttributes* attributes);
+  void Clear() { m_looks.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> m_looks;
+};
+
+// Segments of what a walk has built, by the kind of walk, the entity and the look it inherited:
+// content met again under the same look is included instead of walked again; under another
+// look it is walked again under its own parent, so that every instance keeps its own look.
+class SharedSegments {
+ public:
+  // The segment built for the entity under the look; -1 for none.
+  KKey Find(int kind, const void* entity, std::uint32_t look) const;
+  void Record(int kind, const void* entity, std::uint32_t look, KKey segment);
+  void Clear() { m_segments.clear(); }
+
+ private:
+  struct Key {
+    int kind;
+    const void* entity;
+    std::uint32_t look;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  std::unordered_map<Key, KKey, KeyHash> m_segments;
 };
 
 // Marks an entity as being walked for the guard's lifetime. Not entered when the walk is inside

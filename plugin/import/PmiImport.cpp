@@ -147,10 +147,15 @@ void KFolvoQuarixImporter::ImportAnnotationEntity(const QMXEntity* entity, QMXMi
       break;
     }
     case QMX_TYPE_MKP_ANNOTATION_SET: {
+      // The markups of a set met again with the same look are written and shown already:
+      // walking it again would add nothing.
+      const std::uint32_t look = m_looks.LookOf(parentAttributes);
+      if (m_shared.Find(kWalkAnnotationEntity, entity, look) != -1) break;
       Query::MkpAnnotationSet set(entity);
       const QMXMkpAnnotationSetData& r = set.m_record;
       for (std::uint32_t i = 0; i < Present(r.m_annotations, r.m_annotationCount); ++i)
         ImportAnnotationEntity(r.m_annotations[i], object);
+      m_shared.Record(kWalkAnnotationEntity, entity, look, 0);
       break;
     }
     default:

@@ -2,6 +2,7 @@
 // transformations as modelling matrices in single or double precision.
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "FormattedText.h"
@@ -62,11 +63,21 @@ void KFolvoQuarixImporter::ApplyItemLineStyle(QMXMiscCascadedAttributes* attribu
 void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationItem* item,
                                                     QMXMiscCascadedAttributes* parentAttributes) {
   m_itemHasTopology = false;
+  m_lastItemSegment = -1;
+  // Sets nest as deep as the file says and may contain themselves: a set that the walk is
+  // inside of already, or one too deep, adds nothing.
+  std::optional<WalkGuard> setGuard;
+  if (TypeOf(item) == QMX_TYPE_RI_SET) {
+    setGuard.emplace(*this, kWalkItemSet, item);
+    if (!setGuard->entered()) return;
+  }
+  KKey made = -1;
   {
     ScopedCascadedAttributes attributes(item, parentAttributes);
     const bool shown = attributes.m_status == QMX_SUCCESS && attributes.m_data.m_shown != 0;
     if (shown || m_importHidden) {
       const KKey key = KC_Open_Segment(FormattedText("Representation Item %05d", KDB::GetUniqueID()).Text());
+      made = key;
       if (!shown) KC_Set_Visibility("geometry = off");
       if (m_connector) m_connector->AddConnection(key, const_cast<QMXRiRepresentationItem*>(item));
       ApplyAttributes(item);
@@ -86,14 +97,22 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
           QuarixFunctions.QMXRiPointSetGet(nullptr, &points);
         }
       } else if (type == QMX_TYPE_RI_SET) {
-        // Sets nest as deep as the file says, and may contain themselves.
-        WalkGuard guard(*this, kWalkItemSet, item);
+        // A set may list one member many times over: a member met again in the part with the
+        // same look is included.
         ScopedCascadedAttributes setAttributes(item, attributes.m_object);
         QMXRiSetData set{};
         set.m_size = sizeof set;
-        if (guard.entered() && QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
-          for (std::uint32_t i = 0; set.m_items && i < set.m_itemCount; ++i)
-            ImportRepresentationItem(set.m_items[i], setAttributes.m_object);
+        if (QuarixFunctions.QMXRiSetGet(item, &set) == QMX_SUCCESS) {
+          const std::uint32_t look = m_looks.LookOf(setAttributes.m_object);
+          for (std::uint32_t i = 0; set.m_items && i < set.m_itemCount; ++i) {
+            const QMXRiRepresentationItem* member = set.m_items[i];
+            if (const KKey shared = m_partSetMembers.Find(kWalkItemSet, member, look); shared != -1) {
+              KC_Include_Segment_By_Key(shared);
+              continue;
+            }
+            ImportRepresentationItem(member, setAttributes.m_object);
+            if (m_lastItemSegment != -1) m_partSetMembers.Record(kWalkItemSet, member, look, m_lastItemSegment);
+          }
           QuarixFunctions.QMXRiSetGet(nullptr, &set);
         }
       }
@@ -131,6 +150,7 @@ void KFolvoQuarixImporter::ImportRepresentationItem(const QMXRiRepresentationIte
     VListDelete(m_faceLoopLists);
     m_faceLoopLists = nullptr;
   }
+  m_lastItemSegment = made;
 }
 
 void KFolvoQuarixImporter::ImportTessellation(const QMXTessBase* tessellation, const QMXRiRepresentationItem* item,

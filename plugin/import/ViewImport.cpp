@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CameraOption.h"
@@ -83,13 +84,24 @@ void WriteLayerOwner(KKey layer, KKey owner, const char* condition) {
 
 void Cross(const float a[3], const float b[3], float out[3]) { KC_Compute_Cross_Product(a, b, out); }
 
-// Drops the last UTF-8 character of the text; false when it is empty.
-bool DropLastCharacter(std::string& text) {
-  if (text.empty()) return false;
-  std::size_t end = text.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return true;
+// Bytes that a text takes inside a quoted name: a backquote is doubled.
+std::size_t QuotedLength(const std::string& text) {
+  std::size_t length = text.size();
+  for (char c : text) length += c == '`' ? 1 : 0;
+  return length;
+}
+
+// The longest start of the text, cut before a UTF-8 character (or at its very start), that
+// takes no more than `room` bytes inside a quoted name.
+std::size_t FittingLength(const std::string& text, std::size_t room) {
+  std::size_t fitting = 0;
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) fitting = at;
+    used += text[at] == '`' ? 2 : 1;
+    if (used > room) return fitting;
+  }
+  return text.size();
 }
 
 void ReplaceAll(std::string& text, char from, char to) {
@@ -150,14 +162,14 @@ void KFolvoQuarixImporter::ImportView(const QMXEntity* view, KKey key) {
   ++g_viewCounter;
   const std::string prefix = record.m_record.m_isAnnotationView == 1 ? "Annotation view - " : "";
 
-  // The quoted name must fit the kit's condition buffer: a longer name loses characters at the
-  // end of the CAD name, so that the unique number still tells views apart.
-  std::string name = prefix + stem + suffix;
+  // The quoted name must fit the kit's condition buffer: a longer name loses whole characters
+  // at the end of the CAD name, so that the unique number still tells views apart.
+  const std::size_t fixed = 2 + QuotedLength(prefix) + QuotedLength(suffix) + 1;  // backquotes and NUL
+  if (fixed > kConditionRoom) return;
+  stem.resize(FittingLength(stem, kConditionRoom - fixed));
+  const std::string name = prefix + stem + suffix;
   char quoted[kConditionRoom];
-  while (!QuoteName(name.c_str(), quoted, sizeof quoted)) {
-    if (!DropLastCharacter(stem)) return;
-    name = prefix + stem + suffix;
-  }
+  if (!QuoteName(name.c_str(), quoted, sizeof quoted)) return;
 
   BuildViewDefinition(record.m_record, name.c_str(), key, behaviour);
   // The segment name carries the unique number and the annotation prefix; the CAD name itself
@@ -179,6 +191,7 @@ void KFolvoQuarixImporter::BuildViewDefinition(const QMXMkpViewData& record, con
   {
     PMI::ViewEntity entity(viewSegment);
     entity.SetName(condition);
+    m_linkedSets.clear();
 
     for (std::uint32_t i = 0; record.m_annotations != nullptr && i < record.m_annotationCount; ++i) {
       const QMXEntity* annotation = record.m_annotations[i];
@@ -258,6 +271,11 @@ void KFolvoQuarixImporter::LinkViewAnnotation(const QMXEntity* annotation, const
     KC_Set_User_Options(isDefault ? "view_assoc=default_view" : "view_assoc=yes");
     KC_Close_Segment();
   } else if (type == QMX_TYPE_MKP_ANNOTATION_SET) {
+    // A set that the view has linked already adds nothing more; one that contains itself, or
+    // nests too deep, ends there.
+    if (!m_linkedSets.insert(annotation).second) return;
+    WalkGuard guard(*this, kWalkLinkedAnnotation, annotation);
+    if (!guard.entered()) return;
     Record<QMXMkpAnnotationSetData> set(annotation, QuarixFunctions.QMXMkpAnnotationSetGet);
     for (std::uint32_t i = 0; set.m_valid && set.m_record.m_annotations != nullptr && i < set.m_record.m_annotationCount; ++i)
       LinkViewAnnotation(set.m_record.m_annotations[i], condition, isDefault);
@@ -481,6 +499,49 @@ int KFolvoQuarixImporter::ImportCuttingPlane(KKey key, const QMXEntity* plane, c
   return 0;
 }
 
+namespace {
+
+std::vector<KKey> ChildSegments(KKey key) {
+  std::vector<KKey> children;
+  char kind[64];
+  KC_Open_Segment_By_Key(key);
+  KC_Begin_Contents_Search(".", "segments");
+  for (KKey child; KC_Find_Contents(kind, &child);) children.push_back(child);
+  KC_End_Contents_Search();
+  KC_Close_Segment();
+  return children;
+}
+
+bool IsPmiSegment(KKey key) {
+  int length = 0;
+  KC_Show_Segment_Name_Length(key, &length);
+  if (length != 4) return false;
+  char name[8] = {};
+  KC_Show_Segment_Name(key, name);
+  return std::strcmp(name, "_pmi") == 0;
+}
+
+}  // namespace
+
+// In the order of a search of every segment below the key: the first segment named "_pmi",
+// or the direct "_pmi" child of a part segment met before it. What lies below a segment is
+// remembered for the import: the walk calls this for every occurrence, each time after the
+// subtrees below are complete, so that a deep assembly is searched once, not once per level.
+KKey KFolvoQuarixImporter::FirstPmiSegment(KKey key) {
+  for (KKey child : ChildSegments(key)) {
+    if (IsPmiSegment(child)) return child;
+    char type[kOptionRoom];
+    if (KUtility::ShowOneUserOption(child, "vqmx_type", type, sizeof type) && std::strcmp(type, "part") == 0)
+      for (KKey grandchild : ChildSegments(child))
+        if (IsPmiSegment(grandchild)) return grandchild;
+    const auto known = m_pmiBelow.find(child);
+    const KKey below = known != m_pmiBelow.end() ? known->second : FirstPmiSegment(child);
+    if (known == m_pmiBelow.end()) m_pmiBelow.emplace(child, below);
+    if (below != -1) return below;
+  }
+  return -1;
+}
+
 void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* views, std::uint32_t count) {
   const KKey style = DefaultDisplayStyle();
   int defaultView = -1;
@@ -490,46 +551,22 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
   }
 
   // The "_pmi" segment: the first one below the key, or the direct child of a part found on the way.
-  std::string pmi;
-  char found[kOptionRoom];
-  char last[kOptionRoom];
-  char type[kOptionRoom];
-  KC_Open_Segment_By_Key(key);
-  KC_Begin_Segment_Search("...");
-  while (pmi.empty() && KC_Find_Next_Segment(found, sizeof found)) {
-    if (KC_Parse_String(found, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
-      pmi = found;
-      break;
-    }
-    const KKey segment = KC_Create_Segment(found);
-    if (KUtility::ShowOneUserOption(segment, "vqmx_type", type, sizeof type) && std::strcmp(type, "part") == 0) {
-      KC_Open_Segment_By_Key(segment);
-      KC_Begin_Segment_Search("*");
-      char child[kOptionRoom];
-      while (KC_Find_Next_Segment(child, sizeof child))
-        if (KC_Parse_String(child, "/", -1, last, sizeof last) && std::strcmp(last, "_pmi") == 0) {
-          pmi = child;
-          break;
-        }
-      KC_End_Segment_Search();
-      KC_Close_Segment();
-    }
-  }
-  KC_End_Segment_Search();
-  KC_Close_Segment();
-  if (pmi.empty()) return;
+  const KKey pmiKey = FirstPmiSegment(key);
+  if (pmiKey == -1) return;
 
-  const KKey pmiKey = KC_Create_Segment(pmi.c_str());
+  char kind[64];
   std::vector<KKey> children;
   KC_Open_Segment_By_Key(pmiKey);
   KC_Begin_Contents_Search(".", "segments");
-  char kind[64];
   for (KKey child; KC_Find_Contents(kind, &child);) children.push_back(child);
   KC_End_Contents_Search();
   KC_Close_Segment();
 
   char value[kOptionRoom];
   for (KKey child : children) {
+    // A markup styled for "cad_default" stays so: every occurrence above that finds the same
+    // "_pmi" passes it over without asking again.
+    if (m_defaultStyledMarkups.count(child) != 0) continue;
     if (!KUtility::ShowOneUserOption(child, "pmi_type", value, sizeof value)) continue;
     char assoc[kOptionRoom];
     char visibility[kOptionRoom];
@@ -556,6 +593,7 @@ void KFolvoQuarixImporter::ApplyViewStyles(KKey key, const QMXEntity* const* vie
       if (!decided && hasVisibility && std::strcmp(visibility, "on") == 0) apply = true;
     }
     if (apply) KC_Conditional_Style_By_Key(style, "cad_default");
+    if (apply || styled) m_defaultStyledMarkups.insert(child);
     KC_Close_Segment();
   }
 }
@@ -635,35 +673,44 @@ const QMXDrawingSheet* FirstDrawingSheet(const QMXAsmPartDefinition* part) {
   return nullptr;
 }
 
-// Own part, else the first part up the prototype chain; with neither, an occurrence without
-// children looks into its external data the same way. `depth` bounds a chain that loops.
-const QMXDrawingSheet* FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence, int depth) {
-  if (occurrence == nullptr || depth > 256) return nullptr;
+}  // namespace
+
+// Own part, else the first part up the prototype chain (the first prototype with a part ends
+// the search); with neither, an occurrence without children looks into its external data the
+// same way. A chain that comes back to itself ends there.
+const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingSheetInOccurrenceData(const QMXAsmProductOccurrence* occurrence) {
   Query::AsmProductOccurrence record(occurrence);
   if (!record.m_valid) return nullptr;
   if (record.m_record.m_part != nullptr) return FirstDrawingSheet(record.m_record.m_part);
-  for (const QMXAsmProductOccurrence* prototype = record.m_record.m_prototype; prototype != nullptr && depth < 256; ++depth) {
+  std::unordered_set<const void*> chain = {occurrence};
+  for (const QMXAsmProductOccurrence* prototype = record.m_record.m_prototype;
+       prototype != nullptr && chain.insert(prototype).second;) {
     Query::AsmProductOccurrence proto(prototype);
     if (!proto.m_valid) break;
     if (proto.m_record.m_part != nullptr) return FirstDrawingSheet(proto.m_record.m_part);
     prototype = proto.m_record.m_prototype;
   }
-  if (record.m_record.m_childCount == 0 && record.m_record.m_externalData != nullptr)
-    return FindDrawingSheetInOccurrenceData(record.m_record.m_externalData, depth + 1);
-  return nullptr;
+  const QMXAsmProductOccurrence* external = record.m_record.m_externalData;
+  if (record.m_record.m_childCount != 0 || external == nullptr) return nullptr;
+  WalkGuard guard(*this, kWalkDrawingSearch, external);
+  return guard.entered() ? FindDrawingSheetInOccurrenceData(external) : nullptr;
 }
 
-const QMXDrawingSheet* FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence, int depth) {
-  if (occurrence == nullptr || depth > 256) return nullptr;
-  if (const QMXDrawingSheet* sheet = FindDrawingSheetInOccurrenceData(occurrence, depth)) return sheet;
+// Every occurrence is searched once per call: one that several parents list, or that lists
+// itself, is not searched again, since it held no sheet the first time.
+const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingModelAt(const QMXAsmProductOccurrence* occurrence,
+                                                                std::unordered_set<const void*>& searched) {
+  if (occurrence == nullptr || !searched.insert(occurrence).second) return nullptr;
+  WalkGuard guard(*this, kWalkDrawingSearch, occurrence);
+  if (!guard.entered()) return nullptr;
+  if (const QMXDrawingSheet* sheet = FindDrawingSheetInOccurrenceData(occurrence)) return sheet;
   Query::AsmProductOccurrence record(occurrence);
   for (std::uint32_t i = 0; record.m_valid && record.m_record.m_children != nullptr && i < record.m_record.m_childCount; ++i)
-    if (const QMXDrawingSheet* sheet = FindDrawingModelAt(record.m_record.m_children[i], depth + 1)) return sheet;
+    if (const QMXDrawingSheet* sheet = FindDrawingModelAt(record.m_record.m_children[i], searched)) return sheet;
   return nullptr;
 }
 
-}  // namespace
-
 const QMXDrawingSheet* KFolvoQuarixImporter::FindDrawingModel(const QMXAsmProductOccurrence* occurrence) {
-  return FindDrawingModelAt(occurrence, 0);
+  std::unordered_set<const void*> searched;
+  return FindDrawingModelAt(occurrence, searched);
 }

@@ -51,10 +51,10 @@ TEST_F(ConverterRun, StartupFailuresGiveTheirCodeAndMessage) {
     const char* err;
   };
   const Case cases[] = {
-      {"KQ_MFC_FAIL=init", 200, "Fatal Error: MFC initialization failed\n", ""},
-      {"KQ_MFC_FAIL=window", 99, "", " failed to create the window\n"},
-      {"KQ_MFC_FAIL=class", 99, "", " failed to create the window\n"},
-      {"KQ_VIEWER_FAIL=application", 1, "Fatal Error: Could not start Orvane\n", ""},
+      {"KQ_MFC_FAIL=init", 200, "", "Fatal Error: MFC initialization failed\n"},
+      {"KQ_MFC_FAIL=window", 99, "", "failed to create the window\n"},
+      {"KQ_MFC_FAIL=class", 99, "", "failed to create the window\n"},
+      {"KQ_VIEWER_FAIL=application", 1, "", "Fatal Error: Could not start Orvane\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
@@ -108,10 +108,54 @@ TEST_F(ConverterRun, RenderingOptionComesFromTheViewerStore) {
   EXPECT_NE(run.log.find("software rendering on"), std::string::npos) << run.log;
 }
 
-TEST_F(ConverterRun, MissingModelGivesTheViewerCode) {
-  RunResult run = Run({"absent.stl", "index.html"});
-  EXPECT_EQ(run.code, 3);
-  EXPECT_FALSE(fs::exists(m_scratch / "index.html"));
+// A failed conversion says why on standard error, naming the file, as well as in the log.
+TEST_F(ConverterRun, ViewerFailuresGiveTheirCodeAndReason) {
+  fs::create_directories(m_scratch / "folder.stl");
+  fs::create_directories(m_scratch / "taken.html");
+  const struct {
+    std::string input, output;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"absent.stl", "index.html", 3, "SaveForWeb: absent.stl: model not found\n"},
+      {"folder.stl", "index.html", 4, "SaveForWeb: folder.stl: model is not a file\n"},
+      {"part.stl", "taken.html", 5, "SaveForWeb: taken.html: page cannot be written: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunResult run = Run({c.input, c.output});
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(m_scratch / "index.html"));
+  }
+}
+
+// An output that is the input, spelled otherwise or through a link, leaves the input as it was:
+// the viewer refuses its own model, the converter an archive that it unpacked.
+TEST_F(ConverterRun, OutputThatIsTheInputIsRefusedAndTheInputKept) {
+  ASSERT_TRUE(WriteZip(m_scratch / "model.zip", {{"model", kModelText}}));
+  const std::string zipBytes = ReadFile(m_scratch / "model.zip");
+  const std::string stlBytes = ReadFile(m_scratch / "part.stl");
+  fs::create_symlink("part.stl", m_scratch / "link.html");
+  const struct {
+    const char* input;
+    const char* output;
+    const char* err;
+  } cases[] = {
+      {"part.stl", "./part.stl", "SaveForWeb: ./part.stl: the output is the model file itself; nothing written\n"},
+      {"part.stl", "link.html", "SaveForWeb: link.html: the output is the model file itself; nothing written\n"},
+      {"model.zip", "./model.zip", "Fatal Error: the output ./model.zip is the input archive itself; nothing is written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    RunResult run = Run({c.input, c.output});
+    EXPECT_EQ(run.code, 8);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(m_scratch / "part.stl"), stlBytes);
+    EXPECT_EQ(ReadFile(m_scratch / "model.zip"), zipBytes);
+    EXPECT_FALSE(fs::exists(m_scratch / "modelDir"));
+  }
 }
 
 TEST_F(ConverterRun, NonAsciiNamesSurviveTheWideEntry) {
@@ -140,6 +184,56 @@ TEST_F(ConverterZipRun, OtherSpellingsArePassedThrough) {
     EXPECT_EQ(run.code, 0);
     EXPECT_NE(run.log.find(std::string("model '") + name + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(m_scratch / "bracketDir"));
+  }
+}
+
+// An archive whose model entry cannot be read whole and unchanged hands nothing on: the run
+// fails as when no entry qualifies, and says which entry failed and why.
+TEST_F(ConverterZipRun, BrokenModelEntriesFailWithTheirReason) {
+  for (const BrokenArchive& broken : BrokenModelArchives()) {
+    SCOPED_TRACE(broken.what);
+    RawZip zip;
+    zip.Add(broken.model);
+    ASSERT_TRUE(zip.Write(m_scratch / "model.zip"));
+    RunResult run = Run({"model.zip", "web/index.html"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(std::string("QVXConverter: model.zip: entry \"model\" cannot be unpacked: ") + broken.reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("QVXConverter: model.zip: no entry became the model"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SaveForWeb: web/index.html: no model given\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.log.find("model '', output 'web/index.html'"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(m_scratch / "web/index.html"));
+    EXPECT_FALSE(fs::exists(m_scratch / "modelDir"));
+  }
+}
+
+// Ctrl-C or a request to terminate in the middle of a large extraction: the converter removes
+// the folder it unpacked into, writes no output and ends by the signal.
+TEST_F(ConverterZipRun, SignalDuringAnExtractionLeavesNoFolderBehind) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 40000; ++i) entries.push_back({"parts/p" + std::to_string(i), "x"});
+  entries.push_back({"big", "solid\n"});
+  ASSERT_TRUE(WriteZip(m_scratch / "big.zip", entries));
+  const fs::path parts = m_scratch / "bigDir/parts";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    BackgroundConverter run(m_scratch.Path(), {"big.zip", "index.html"}, Environment());
+    // Under way once some entries are out.
+    auto unpacked = [&] {
+      std::error_code error;
+      std::size_t count = 0;
+      for (fs::directory_iterator it(parts, error), end; !error && it != end && count < 10; it.increment(error)) ++count;
+      return count;
+    };
+    for (int wait = 0; wait < 30000 && unpacked() < 10; ++wait) ::usleep(1000);
+    ASSERT_EQ(unpacked(), 10u);
+    ASSERT_EQ(::kill(run.Pid(), signal), 0);
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+    EXPECT_FALSE(fs::exists(m_scratch / "bigDir"));
+    EXPECT_FALSE(fs::exists(m_scratch / "index.html"));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ConversionLog.h"
 #include "ExtractedArchive.h"
+#include "Interruption.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -77,12 +78,127 @@ TEST_F(Extraction, ModelIsTheLongestEntryWhoseFileNameOccursInTheFolderPath) {
   }
 }
 
-TEST_F(Extraction, ChecksumMismatchKeepsTheDataAndEndsTheLoop) {
-  MakeArchive({{"first", "1"}, {"model", "checked data", 0x1234u}, {"later", "3"}});
+// Only an entry that was read whole and checked becomes the model. An encrypted entry or one of
+// another method is not even opened; a damaged one keeps what was written. Either way the
+// loop ends there, and the reason is told.
+TEST_F(Extraction, EntriesThatDoNotUnpackWholeAndUnchangedAreNeverTheModel) {
+  for (const BrokenArchive& broken : BrokenModelArchives()) {
+    SCOPED_TRACE(broken.what);
+    fs::remove_all(Folder());
+    RawZip zip;
+    zip.Add({"first", "1"});
+    zip.Add(broken.model);
+    zip.Add({"later", "3"});
+    ASSERT_TRUE(zip.Write(Input()));
+    {
+      ExtractedArchive archive;
+      EXPECT_EQ(Prepare(archive, Input()), "");
+      std::vector<std::string> expected{"first"};
+      if (broken.dataWritten) expected.push_back("model");
+      EXPECT_EQ(ListTree(Folder()), expected);
+      const std::vector<std::string> problems = archive.Problems();
+      ASSERT_EQ(problems.size(), 2u);
+      EXPECT_EQ(problems[0], std::string("entry \"model\" cannot be unpacked: ") + broken.reason +
+                                 "; the entries after it are not unpacked");
+      EXPECT_NE(problems[1].find("no entry became the model"), std::string::npos) << problems[1];
+    }
+    EXPECT_FALSE(fs::exists(Folder()));
+  }
+}
+
+// A sound entry that was chosen stays the model when a later, longer one fails or cannot be
+// written (here its folder's name is taken by a file).
+TEST_F(Extraction, AnEarlierSoundModelStaysWhenALongerOneFails) {
+  RawZip zip;
+  zip.Add({"model", kModelText});
+  zip.Add({"model/model", "cannot be written: model is a file"});
+  zip.Add({"deeper/model", "x", 0, 1});  // encrypted
+  ASSERT_TRUE(zip.Write(Input()));
   ExtractedArchive archive;
   EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
-  EXPECT_EQ(ReadFile(Folder() / "model"), "checked data");
-  EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"first", "model"}));
+  EXPECT_EQ(ReadFile(Folder() / "model"), kModelText);
+  const std::vector<std::string> problems = archive.Problems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].rfind("entry \"model/model\" is skipped: its file cannot be made", 0), 0u) << problems[0];
+  EXPECT_EQ(problems[1].rfind("entry \"deeper/model\" cannot be unpacked: it is encrypted", 0), 0u) << problems[1];
+}
+
+// Tools on Windows write '\' between folders: such an entry lands in its folder.
+TEST_F(Extraction, BackslashesInNamesSeparateFolders) {
+  MakeArchive({{"sub\\model", "m"}, {"a\\b\\c.txt", "c"}});
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "sub/model").string());
+  EXPECT_EQ(ListTree(Folder()), (std::vector<std::string>{"a", "a/b", "a/b/c.txt", "sub", "sub/model"}));
+  EXPECT_EQ(ReadFile(Folder() / "sub/model"), "m");
+}
+
+// Entries that point into the same compressed bytes, all of them at one stretch or each inside
+// the one before (as archives built to fill the disk do), are refused before anything is made.
+TEST_F(Extraction, ArchivesWhoseEntriesShareTheirDataAreRefused) {
+  const std::string zeros(1 << 20, '\0');
+  const RawEntry kernel{"kernl", RawDeflate(zeros), 8, 0, Crc(zeros), static_cast<std::uint32_t>(zeros.size())};
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "shared");
+    RawZip zip;
+    if (nested) {
+      // "outer" is stored and holds the whole local record of "kernl" as its data.
+      const RawEntry outer{"outer", RawZip::LocalRecord(kernel)};
+      const std::uint32_t at = zip.AddLocal(outer);
+      zip.AddDirectory(outer, at);
+      zip.AddDirectory(kernel, at + static_cast<std::uint32_t>(RawZip::LocalHeaderSize(outer)));
+    } else {
+      const std::uint32_t at = zip.AddLocal(kernel);
+      for (const char* name : {"kernl", "model", "other"}) {
+        RawEntry copy = kernel;
+        copy.name = name;
+        zip.AddDirectory(copy, at);
+      }
+    }
+    ASSERT_TRUE(zip.Write(Input()));
+    ExtractedArchive archive;
+    EXPECT_EQ(Prepare(archive, Input()), "");
+    EXPECT_FALSE(fs::exists(Folder()));
+    const std::vector<std::string> problems = archive.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(nested ? "entries \"outer\" and \"kernl\" overlap" : "overlap"), std::string::npos)
+        << problems[0];
+  }
+  // Entries of their own, side by side, unpack.
+  RawZip zip;
+  for (const char* name : {"kernl", "model"}) {
+    RawEntry copy = kernel;
+    copy.name = name;
+    zip.Add(copy);
+  }
+  ASSERT_TRUE(zip.Write(Input()));
+  ExtractedArchive archive;
+  EXPECT_EQ(Prepare(archive, Input()), (Folder() / "model").string());
+  EXPECT_EQ(fs::file_size(Folder() / "model"), zeros.size());
+  EXPECT_TRUE(archive.Problems().empty());
+}
+
+// A signal that asks the run to stop ends the extraction at its next block: nothing is handed
+// on, and the folder goes with the holder.
+TEST_F(Extraction, InterruptionStopsTheExtraction) {
+  MakeArchive({{"model", "m"}});
+  {
+    InterruptionGuard guard;
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_EQ(InterruptionSignal(), SIGINT);
+    {
+      ExtractedArchive archive;
+      EXPECT_EQ(Prepare(archive, Input()), "");
+      EXPECT_EQ(archive.Problems(), std::vector<std::string>{"the extraction was interrupted"});
+      EXPECT_FALSE(fs::exists(Folder() / "model"));
+    }
+    EXPECT_FALSE(fs::exists(Folder()));
+    ClearInterruption();
+  }
+  // The guard put the default action back; nothing is recorded any more.
+  struct sigaction action {};
+  ::sigaction(SIGINT, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+  EXPECT_FALSE(InterruptionRequested());
 }
 
 // A folder of the extraction folder's name that is there already (the user's, or a link) is

@@ -1,7 +1,12 @@
 // The whole import through the plug-in's input handler: the input as an STL file or as a
-// container (first byte), imported into a fresh kit database. The import must end with every
-// get released, no segment or search left open and no misuse of the kit.
+// container (first byte), imported into a fresh kit database with a view, as a viewer imports
+// (so that the default view's camera and the search for the drawing to open first run too).
+// The import must end with every get released, no segment or search left open and no misuse
+// of the kit.
+#include <memory>
+
 #include "FuzzSupport.h"
+#include "KBaseView.h"
 #include "KIOUtilityQuarix.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
@@ -23,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::ScratchPath((data[0] & 1) != 0 ? "model.stl" : "model.prc");
   fuzz::WriteFile(path, data + 1, size - 1);
   KInputHandler& input = handler;
-  static_cast<void>(input.FileInputByKey(path.c_str(), target, nullptr));
+  {
+    const auto view = std::make_unique<KBaseView>(KC_Create_Segment("/view"));
+    KInputHandlerOptions options;
+    options.m_view = view.get();
+    static_cast<void>(input.FileInputByKey(path.c_str(), target, &options));
+  }
   input.ClearInputEvents();
   std::remove(path.c_str());
   static_cast<void>(vorlan::testing::DumpTree(target));

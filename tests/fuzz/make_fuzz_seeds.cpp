@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileModels.h"
 #include "MarkupCodeWords.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
@@ -143,6 +144,26 @@ int main(int argc, char** argv) {
   put(seeds / "import/box.prc", Bytes(1, '\0') + box);
   put(seeds / "import/annotated.prc", Bytes(1, '\0') + annotated);
   put(seeds / "import/drawing.prc", Bytes(1, '\0') + drawing);
+  // One occurrence under parents of two looks; entities that refer to themselves; a drawing
+  // after shared occurrences; picture patterns drawn twice over.
+  namespace hostile = samples::hostile;
+  const struct {
+    const char* name;
+    QMXAsmModelFile* (*make)();
+  } hostileModels[] = {
+      {"import/hidden-then-shown.prc", hostile::HiddenThenShownModel},
+      {"import/two-colours.prc", hostile::TwoColourOverridesModel},
+      {"import/self-referring-occurrence.prc", hostile::SelfReferringOccurrenceModel},
+      {"import/self-containing-sets.prc",
+       [] {
+         return hostile::ViewOfAnnotationModel(hostile::SelfContainingAnnotationSet(), "self sets");
+       }},
+      {"import/self-listing-block.prc", hostile::SelfListingBlockModel},
+      {"import/self-containing-item-set.prc", hostile::SelfContainingItemSetModel},
+      {"import/drawing-after-shared.prc", [] { return hostile::DrawingAfterSharedChildrenModel(6); }},
+      {"import/shared-patterns.prc", [] { return hostile::SharedPatternsModel(6); }},
+  };
+  for (const auto& model : hostileModels) put(seeds / model.name, Bytes(1, '\0') + Container(scratch, model.make));
 
   using namespace MarkupCode;
   put(seeds / "markup_decoder/polyline", Markup({kColorWord, 3, kPolylineWord, 6}, {0, 0, 0, 1, 1, 1}, {}));

@@ -1,9 +1,11 @@
 // The kit's command-line host: loads an I/O plug-in through the I/O manager, then lists what it
 // registered, imports a file under a new segment and prints the tree, or exports a file.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Exit codes: 0 success, 2 usage, 3 no such file, 4 no handler for the extension,
-// 5 the plug-in cannot be loaded, 10 + the plug-in's result code for a failed request.
-enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kRequestFailed = 10 };
+// 5 the plug-in cannot be loaded, 6 the printout could not be written,
+// 10 + the plug-in's result code for a failed request.
+enum Exit { kOk = 0, kUsage = 2, kNoFile = 3, kNoHandler = 4, kNoPlugin = 5, kWriteFailed = 6, kRequestFailed = 10 };
 
 const char kUsageText[] =
     "Usage: kitio [--plugin PATH] [--full] COMMAND...\n"
@@ -160,6 +163,11 @@ int Import(KIOManager& manager, const std::string& file, KBaseView& view, bool f
   options.m_view = &view;
   handler->ClearInputEvents();
   KFileIOResult result = manager.ImportFile(wide.c_str(), target, &options);
+  // The tree is written: the model file that the import loaded and left with its caller goes
+  // now. Kept to the end of the run, its pictures and textures would go out again with every
+  // model file that an export builds in this run.
+  if (options.m_modelFile != nullptr && options.m_modelFileReleaseCallback != nullptr)
+    options.m_modelFileReleaseCallback(&options.m_modelFile);
   std::fflush(stdout);
   PrintImportMessages(*handler, file);
   if (result != KFileIOResult::Success) return Failed(result, "import");
@@ -231,11 +239,23 @@ int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
     }
     options.m_modelFileToWrite = modelFile;
   }
+  handler->ClearOutputEvents();
   KFileIOResult result = manager.ExportFile(wide.c_str(), root, &options);
   if (modelFile != nullptr) DeleteModelFile(modelFile);
   if (result == KFileIOResult::Failure) {
-    std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
-                 static_cast<int>(result));
+    // The writer's reason, as the handler was told it: "Failed to write FILE: REASON."
+    const std::string prefix = "Failed to write ";
+    std::string said;
+    for (const KIOEvent& event : handler->GetOutputEvents())
+      if (event.kind == KIOEvent::Kind::Text && event.text.rfind(prefix, 0) == 0) said = event.text.substr(prefix.size());
+    if (!said.empty() && said.back() == '.') said.pop_back();
+    if (!said.empty()) {
+      std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", said.c_str(),
+                   static_cast<int>(result));
+    } else {
+      std::fprintf(stderr, "kitio: export failed: the CAD library could not write %s (code %d)\n", file.c_str(),
+                   static_cast<int>(result));
+    }
     return kRequestFailed + static_cast<int>(result);
   }
   if (result != KFileIOResult::Success) return Failed(result, "export");
@@ -243,9 +263,53 @@ int Export(KIOManager& manager, const std::string& file, KBaseView& view) {
   return kOk;
 }
 
+// The output types that some handler writes, as "prc, iges, ...", in the order registered.
+std::string WritableTypes(const KIOManager& manager) {
+  std::vector<std::string> types;
+  for (const KIORegistration& r : manager.GetRegistrationLog()) {
+    if (r.direction != KIORegistration::Direction::Output) continue;
+    bool known = false;
+    for (const std::string& type : types) known = known || type == r.extension;
+    if (!known) types.push_back(r.extension);
+  }
+  std::string out;
+  for (const std::string& type : types) out += (out.empty() ? "" : ", ") + type;
+  return out.empty() ? "none" : out;
+}
+
+// With standard output closed, the first file that the run opens would take its number and
+// receive the printout: the number is held by a file that takes no writes, so that the lost
+// printout is found at the end.
+void HoldClosedStandardOutput() {
+  if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != STDOUT_FILENO) {
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+}
+
+// False, with a message, when some of the printout did not reach standard output (a full disk,
+// a closed stream).
+bool PrintoutWritten() {
+  std::cout.flush();
+  const bool streamFailed = !std::cout;
+  errno = 0;
+  const bool flushFailed = std::fflush(stdout) != 0;
+  const int cause = errno;
+  if (!streamFailed && !flushFailed && !std::ferror(stdout)) return true;
+  if (flushFailed && cause != 0) {
+    std::fprintf(stderr, "kitio: write error: %s\n", std::strerror(cause));
+  } else {
+    std::fprintf(stderr, "kitio: write error\n");
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardOutput();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string plugin = ProgramFolder() + "/kioquarix.kio";
   if (args.size() >= 2 && args[0] == "--plugin") {
@@ -285,8 +349,19 @@ int main(int argc, char** argv) {
 
   KIOManager& manager = *KIOManager::GetCurrentKIOManager();
   if (manager.LoadPlugin(plugin.c_str()) != KFileIOResult::Success) {
-    std::fprintf(stderr, "kitio: cannot load the plug-in %s\n", plugin.c_str());
+    const std::string& why = manager.GetLastLoadError();
+    std::fprintf(stderr, "kitio: cannot load the plug-in %s%s%s\n", plugin.c_str(), why.empty() ? "" : ": ",
+                 why.c_str());
     return kNoPlugin;
+  }
+  // An output that nothing writes is found before the import does its work.
+  for (const auto& [command, file] : commands) {
+    if (command == "export" && manager.FindOutputHandlerForFile(win::Utf8ToWide(file).c_str()) == nullptr) {
+      std::fprintf(stderr, "kitio: no output handler for %s; the types that can be written: %s\n", file.c_str(),
+                   WritableTypes(manager).c_str());
+      manager.UnloadPlugins();
+      return kNoHandler;
+    }
   }
   // One view for the run, as in a viewer: the import makes its markup layers and cameras, the
   // export reads them back.
@@ -299,5 +374,6 @@ int main(int argc, char** argv) {
     if (code != kOk) break;
   }
   manager.UnloadPlugins();
+  if (!PrintoutWritten() && code == kOk) code = kWriteFailed;
   return code;
 }

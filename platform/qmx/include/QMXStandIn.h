@@ -83,7 +83,8 @@ QMX_API const char* QMXStandInVariant(void);
 // entity the record is added to it (replacing one of its kind) and `type` is ignored. Size
 // words and initialisation are checked as by a create function. Knows the records served as
 // plain bytes (curves, drawing and markup records); other names are refused with
-// QMX_BAD_ARGUMENT.
+// QMX_BAD_ARGUMENT. "QMXRiSetGet" gives a live set new members (a set that lists itself, as a
+// damaged file may); it makes no new entity.
 QMX_API QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode type, const void* record,
                                          void** entity);
 

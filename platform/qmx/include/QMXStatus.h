@@ -18,6 +18,12 @@ enum QMXStatusCode {
   QMX_FILE_ERROR = -9,            // a file cannot be opened, read or written
   QMX_BAD_FILE = -10,             // a file's content is malformed
   QMX_INDEX_OUT_OF_RANGE = -11,   // no entry of a global table at this index
+  QMX_FILE_NO_FOLDER = -12,       // a file cannot be written: its folder does not exist
+  QMX_FILE_DENIED = -13,          // a file cannot be written: permission denied
+  QMX_FILE_NO_SPACE = -14,        // a file cannot be written: no space left on the device
+  QMX_FILE_TOO_LARGE = -15,       // a file cannot be written: it exceeds the file size limit
+  QMX_FILE_IS_FOLDER = -16,       // a file cannot be written: the name is a directory
+  QMX_NOTHING_TO_WRITE = -17,     // the model holds nothing that the output type can write
   QMX_LOAD_CHOOSE_CONFIGURATION = -10001,  // the file holds several configurations: choose one
   QMX_LOAD_WARNING = -10004                // loaded, with a warning; counts as success
 };

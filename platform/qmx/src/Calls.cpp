@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Entry.h"
+#include "Failure.h"
 #include "QMXStandIn.h"
 
 namespace qmx {
@@ -22,6 +23,7 @@ Calls& calls() {
 QMXStatus enter(const char* name, bool needsInitialisation) {
   Calls& c = calls();
   ++c.counts[name];
+  clearFailure();
   if (auto it = c.failures.find(name); it != c.failures.end()) return it->second;
   if (needsInitialisation && !isInitialised()) return QMX_NOT_INITIALISED;
   return QMX_SUCCESS;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Entry.h"
+#include "FileWriting.h"
 #include "Progress.h"
 #include "QMXStandIn.h"
 
@@ -182,11 +183,7 @@ QMXStatus saveContainer(const void* modelFile, const char* path) {
   writeGraphicsTables(writer);
   if (writer.failed()) return QMX_BAD_ENTITY;
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return QMX_FILE_ERROR;
-  out.write(reinterpret_cast<const char*>(writer.bytes().data()), static_cast<std::streamsize>(writer.bytes().size()));
-  out.close();
-  return out ? QMX_SUCCESS : QMX_FILE_ERROR;
+  return writeFileSafely(path, writer.pieces());
 }
 
 QMXStatus loadContainer(const std::string& bytes, const QMXRWParamsConfigurationData& configuration,

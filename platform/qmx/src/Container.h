@@ -4,8 +4,8 @@
 //
 // Layout (all numbers little-endian, no alignment):
 //   magic        8 bytes  "QMXCNTR\x1a"
-//   version      u32      3 (1 and 2 are still read: files without graphics tables, and
-//                         without the hatching-pattern table)
+//   version      u32      4 (1 to 3 are still read: files without graphics tables, without
+//                         the hatching-pattern table, and without the picture-pattern table)
 //   entityCount  u32      number of entities; entity 0 is the model file, and no other is one
 //   types        entityCount * i32: the type code of each entity
 //   per entity, in index order:
@@ -23,12 +23,13 @@
 //         records    count * element bytes (pointers zeroed), then per element its fields
 //   graphics tables (version 2; a version 1 file has none and leaves the library's tables as
 //   they are): per table, in the order styles, colours, line patterns, pictures, texture
-//   definitions, materials, texture applications, hatching patterns (version 3):
+//   definitions, materials, texture applications, hatching patterns (version 3), vector
+//   picture patterns (version 4; their markup tessellations are saved as entities):
 //     count      u32
 //     per entry: u32 1 followed by the record bytes and fields as above, or u32 0 for an empty
 //                slot (materials and texture applications share one index space)
 //
-// A load of a version 2 or 3 file replaces the library's graphics tables with the file's; they then
+// A load of a version 2 file or later replaces the library's graphics tables with the file's; they then
 // belong to that model file and go with its delete, so that an export after an import starts
 // from empty tables.
 //
@@ -53,7 +54,7 @@
 namespace qmx {
 
 constexpr char kContainerMagic[8] = {'Q', 'M', 'X', 'C', 'N', 'T', 'R', '\x1a'};
-constexpr uint32_t kContainerVersion = 3;
+constexpr uint32_t kContainerVersion = 4;
 constexpr uint32_t kNullIndex = 0xFFFFFFFFu;
 
 // Appends the container's bytes; entity handles become indexes through the save's table.
@@ -64,6 +65,12 @@ class ContainerWriter {
   // Grows the buffer, then copies: a range insert of a few constant bytes makes GCC's -O3
   // inliner see a copy past a fresh 8-byte block on a path that never runs.
   void put(const void* data, size_t size) { fill(reserve(size), data, size); }
+  // The same for bytes that stay where they are until the container is written (a stored
+  // array): a large one is not copied but written from where it lies.
+  void putLasting(const void* data, size_t size) {
+    if (size < kCopiedBytes) return put(data, size);
+    m_lasting.push_back({m_bytes.size(), std::string_view(static_cast<const char*>(data), size)});
+  }
   void putU32(uint32_t value) { put(&value, sizeof value); }
   void putIndex(const void* handle) {
     if (handle == nullptr) return putU32(kNullIndex);
@@ -74,6 +81,8 @@ class ContainerWriter {
     }
     putU32(it->second);
   }
+  // Room for `size` bytes at the end, left unset for fill(): a container of a model of
+  // millions of triangles is not cleared first, and it grows on large pages.
   size_t reserve(size_t size) {
     m_bytes.resize(m_bytes.size() + size);
     return m_bytes.size() - size;
@@ -83,11 +92,29 @@ class ContainerWriter {
   }
   void fail() { m_failed = true; }
   bool failed() const { return m_failed; }
-  const std::vector<unsigned char>& bytes() const { return m_bytes; }
+  // The container's bytes in order: the written bytes with the lasting ones in their places.
+  std::vector<std::string_view> pieces() const {
+    std::vector<std::string_view> out;
+    const char* bytes = reinterpret_cast<const char*>(m_bytes.data());
+    size_t at = 0;
+    for (const Lasting& lasting : m_lasting) {
+      if (lasting.m_at > at) out.emplace_back(bytes + at, lasting.m_at - at);
+      out.push_back(lasting.m_bytes);
+      at = lasting.m_at;
+    }
+    if (m_bytes.size() > at) out.emplace_back(bytes + at, m_bytes.size() - at);
+    return out;
+  }
 
  private:
+  static constexpr size_t kCopiedBytes = size_t(1) << 20;
+  struct Lasting {
+    size_t m_at;  // where in the written bytes they stand
+    std::string_view m_bytes;
+  };
   const std::unordered_map<const void*, uint32_t>& m_indexes;
-  std::vector<unsigned char> m_bytes;
+  LargeArray<unsigned char> m_bytes;
+  std::vector<Lasting> m_lasting;
   bool m_failed = false;
 };
 
@@ -183,7 +210,7 @@ struct WriteVisitor {
   template <class T, class C>
   void array(T*& array, C count) {
     if (count != 0 && array == nullptr) m_writer.fail();
-    if (array != nullptr) m_writer.put(array, sizeof(T) * count);
+    if (array != nullptr) m_writer.putLasting(array, sizeof(T) * count);
     array = nullptr;
   }
   template <class T>

@@ -10,7 +10,10 @@ namespace qmx {
 
 // Keeps `reason` as the detail of `status` and answers the status.
 QMXStatus failWith(QMXStatus status, std::string reason);
-// Forgets the detail of an earlier failure (a new load starts clean).
+// Forgets the detail of an earlier failure: every implemented function does on its entry, so
+// that a detail belongs to the call that failed last.
 void clearFailure();
+// The detail kept for `status`, or null.
+const char* failureDetail(QMXStatus status);
 
 }  // namespace qmx

@@ -178,6 +178,13 @@ void addGeometryKinds(std::vector<RecordKind>& kinds) {
   kinds.push_back(recordKind<BoxBody>("StandInBoxBody"));
 }
 
+// New members for a live set (the stand-in's control).
+QMXStatus setItemSet(void* set, const void* record) {
+  const Entity* found = Store::instance().find(set);
+  if (found == nullptr || found->type() != QMX_TYPE_RI_SET) return QMX_BAD_ENTITY;
+  return setRecord(set, static_cast<const QMXRiSetData*>(record));
+}
+
 }  // namespace qmx
 
 using qmx::getRecord;

@@ -12,6 +12,7 @@
 #include "Container.h"
 #include "Entry.h"
 #include "HoldersRecords.h"
+#include "MarkupRecords.h"
 #include "Store.h"
 
 namespace qmx {
@@ -234,6 +235,7 @@ struct GraphicsTables {
   Table<QMXGraphMaterialData> m_materials;
   Table<QMXGraphTextureApplicationData> m_applications;
   Table<QMXGraphHatchingPatternData> m_hatchingPatterns;
+  Table<QMXGraphVPicturePatternData> m_picturePatterns;
 
   // Calls f on each table with whether it may hold empty slots, in the container's order; a
   // file of an older version holds the tables up to its own.
@@ -247,6 +249,7 @@ struct GraphicsTables {
     f(m_materials, true);
     f(m_applications, true);
     if (version >= 3) f(m_hatchingPatterns, false);
+    if (version >= 4) f(m_picturePatterns, false);
   }
 };
 
@@ -283,6 +286,8 @@ void putLibraryTables(GraphicsTables& tables) {
 void graphicsTableHandles(std::vector<const void*>& out) {
   for (const auto& entry : Store::instance().globalTable<QMXGraphTextureDefinitionData>())
     if (entry && entry->m_record.m_textureTransformation != nullptr) out.push_back(entry->m_record.m_textureTransformation);
+  for (const auto& entry : Store::instance().globalTable<QMXGraphVPicturePatternData>())
+    if (entry && entry->m_record.m_markup != nullptr) out.push_back(entry->m_record.m_markup);
 }
 
 void writeGraphicsTables(ContainerWriter& writer) {

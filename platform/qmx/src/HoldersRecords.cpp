@@ -43,6 +43,7 @@ void addGraphicsKinds(std::vector<RecordKind>& kinds);  // GraphicsRecords.cpp
 void addMarkupKinds(std::vector<RecordKind>& kinds);    // MarkupRecords.cpp
 void addAnnotationKinds(std::vector<RecordKind>& kinds);  // AnnotationRecords.cpp
 void addRichTextKinds(std::vector<RecordKind>& kinds);    // RichText.cpp
+QMXStatus setItemSet(void* set, const void* record);      // GeometryItems.cpp
 void addHolderKinds(std::vector<RecordKind>& kinds) {
   addGraphicsKinds(kinds);
   addRichTextKinds(kinds);
@@ -84,6 +85,8 @@ extern "C" QMXStatus QMXStandInCreateEntity(const char* getName, QMXTypeCode typ
   QMX_FOR_EACH_READ_ONLY_RECORD(QMX_CREATE_BY_NAME)
   QMX_CREATE_BY_NAME(MarkupRichText)
 #undef QMX_CREATE_BY_NAME
+  // A set's members, given again so that a set may list itself.
+  if (name == "QMXRiSetGet") return record != nullptr ? qmx::setItemSet(*entity, record) : QMX_BAD_ARGUMENT;
 #define QMX_CREATE_ANNOTATION_BY_NAME(Name) QMX_CREATE_BY_NAME(Name)
 #define QMX_CREATE_BY_NAME(Name) \
   if (name == "QMX" #Name "Get") return qmx::makeEntityOf<QMX##Name##Data>(type, record, entity);

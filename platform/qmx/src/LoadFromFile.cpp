@@ -93,7 +93,7 @@ QMXStatus loadFile(const char* path, const QMXRWParamsLoadData& params, QMXAsmMo
   struct stat status {};
   if (::fstat(open.m_file, &status) != 0)
     return qmx::failWith(QMX_FILE_ERROR, std::string("cannot open the file: ") + std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) return qmx::failWith(QMX_FILE_ERROR, "is a directory, not a file");
+  if (S_ISDIR(status.st_mode)) return qmx::failWith(QMX_FILE_IS_FOLDER, "is a directory");
   if (!S_ISREG(status.st_mode)) return qmx::failWith(QMX_FILE_ERROR, "not a regular file");
   const auto size = static_cast<uint64_t>(status.st_size);
   if (size == 0) return qmx::failWith(QMX_BAD_FILE, "the file is empty");
@@ -126,7 +126,6 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
     return QMX_WRONG_SIZE;
   captureLoad(*params);
   *modelFile = nullptr;
-  qmx::clearFailure();
   return loadFile(path, *params, modelFile);
 }
 

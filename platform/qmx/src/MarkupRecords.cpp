@@ -5,6 +5,7 @@
 
 #include "Container.h"
 #include "Entry.h"
+#include "MarkupRecords.h"
 
 namespace qmx {
 
@@ -30,21 +31,6 @@ struct RecordTraits<QMXFontData> : RecordTraitsBase {
 template <>
 struct RecordTraits<QMXFontKeyData> : RecordTraitsBase {
   static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;
-};
-
-// Vector picture patterns name a markup tessellation of the store (or none).
-template <>
-struct RecordTraits<QMXGraphVPicturePatternData> : RecordTraitsBase {
-  static constexpr QMXTypeCode kType = QMX_TYPE_UNKNOWN;
-  static QMXStatus check(const QMXGraphVPicturePatternData& r) {
-    if (r.m_markup == nullptr) return QMX_SUCCESS;
-    const Entity* entity = Store::instance().find(r.m_markup);
-    return entity != nullptr && entity->type() == QMX_TYPE_TESS_MARKUP ? QMX_SUCCESS : QMX_BAD_ENTITY;
-  }
-  template <class V>
-  static void fields(V& v, QMXGraphVPicturePatternData& r) {
-    v.entity(r.m_markup);
-  }
 };
 
 void addMarkupKinds(std::vector<RecordKind>& kinds) {

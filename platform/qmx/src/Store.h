@@ -39,6 +39,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -47,6 +48,8 @@
 #include <vector>
 
 #include "QMXLIBS.h"
+#include "large_pages.h"
+#include "worker_threads.h"
 
 namespace qmx {
 
@@ -80,15 +83,24 @@ class Buffers {
     if (source == nullptr) return QMX_SUCCESS;
     return copyArray(source, std::strlen(source) + 1, target);
   }
-  // Copies `count` elements from raw bytes (which need not be aligned for T).
+  // Copies `count` elements from raw bytes (which need not be aligned for T). Not zeroed
+  // first: every byte is written at once. The arrays of a model of millions of triangles go on
+  // large pages and are copied in slices at once, as the kit copies them.
   template <class T>
   T* copyBytes(const void* source, size_t count) {
     if (count == 0) return nullptr;
-    // Not zeroed first: every byte is written at once.
-    std::shared_ptr<std::byte[]> block(std::make_unique_for_overwrite<std::byte[]>(count * sizeof(T)));
-    std::memcpy(block.get(), source, count * sizeof(T));
+    const size_t size = count * sizeof(T);
+    std::shared_ptr<std::byte[]> block;
+    if (size < large_pages::kThreshold) {
+      block = std::make_unique_for_overwrite<std::byte[]>(size);
+      std::memcpy(block.get(), source, size);
+    } else {
+      block = std::shared_ptr<std::byte[]>(static_cast<std::byte*>(large_pages::Allocate(size)),
+                                           [](std::byte* bytes) { std::free(bytes); });
+      copyInSlices(block.get(), static_cast<const std::byte*>(source), size);
+    }
     T* target = reinterpret_cast<T*>(block.get());
-    m_blocks.push_back({std::move(block), count * sizeof(T)});
+    m_blocks.push_back({std::move(block), size});
     return target;
   }
   // Takes the vector's storage as a block without copying it; answers its elements.
@@ -124,6 +136,14 @@ class Buffers {
         return true;
       }
     return false;
+  }
+  static void copyInSlices(std::byte* target, const std::byte* source, size_t size) {
+    constexpr size_t kSliceBytes = size_t(4) << 20;
+    const unsigned workers = worker_threads::Count(size, kSliceBytes);
+    worker_threads::Run(workers, [&](unsigned w) {
+      const auto [begin, end] = worker_threads::Slice(size, w, workers);
+      if (end > begin) std::memcpy(target + begin, source + begin, end - begin);
+    });
   }
   std::vector<Block> m_blocks;
   bool m_keepNullArrays;

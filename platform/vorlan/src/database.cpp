@@ -196,6 +196,7 @@ Segment& Database::NewSegment(Segment& owner, std::string name, bool named) {
     segment->named = named;
     Segment& made = *segment;
     owner.contents.push_back(made.key);
+    if (named) owner.namedChildren.emplace(made.name, made.key);
     m_items.emplace(made.key, std::move(segment));
     return made;
 }
@@ -247,13 +248,11 @@ Segment* Database::Resolve(std::string_view path, bool create, const char* calle
         Segment* next = nullptr;
         KKey byKey = -1;
         bool isKeyName = ParseKeyName(component, byKey);
-        for (KKey child : at->contents) {
-            Segment* s = FindSegment(child);
-            if (!s) continue;
-            if (isKeyName ? (!s->named && s->key == byKey) : (s->named && s->name == component.text)) {
-                next = s;
-                break;
-            }
+        if (isKeyName) {
+            Segment* s = FindSegment(byKey);
+            if (s && !s->named && s->owner == at->key) next = s;
+        } else if (const auto found = at->namedChildren.find(component.text); found != at->namedChildren.end()) {
+            next = FindSegment(found->second);
         }
         if (!next) {
             if (!create || isKeyName) {
@@ -270,16 +269,29 @@ Segment* Database::Resolve(std::string_view path, bool create, const char* calle
 void Database::Delete(KKey key) {
     Item* item = FindItem(key);
     if (!item) return;
-    if (Segment* segment = dynamic_cast<Segment*>(item)) {
-        std::vector<KKey> contents = segment->contents;
-        for (KKey child : contents) Delete(child);
-    }
     if (Segment* owner = FindSegment(item->owner)) {
         auto& c = owner->contents;
         c.erase(std::remove(c.begin(), c.end(), key), c.end());
+        const Segment* segment = dynamic_cast<const Segment*>(item);
+        if (segment && segment->named) {
+            const auto named = owner->namedChildren.find(segment->name);
+            if (named != owner->namedChildren.end() && named->second == key) owner->namedChildren.erase(named);
+        }
     }
-    if (key == m_rootKey) m_rootKey = -1;
-    m_items.erase(key);
+    DeleteTree(key);
+}
+
+void Database::DeleteTree(KKey key) {
+    // The contents go with their segment: nothing is taken out of a list that goes too.
+    std::vector<KKey> pending = {key};
+    while (!pending.empty()) {
+        const KKey next = pending.back();
+        pending.pop_back();
+        if (Segment* segment = FindSegment(next)) pending.insert(pending.end(), segment->contents.begin(), segment->contents.end());
+        if (next == m_rootKey) m_rootKey = -1;
+        if (next == openGeometry) openGeometry = -1;
+        m_items.erase(next);
+    }
 }
 
 std::string Database::PathName(KKey key, size_t limit) const {

@@ -13,11 +13,36 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorlan {
 
 class Database;
+
+// An axis-aligned box, empty until it takes its first point.
+struct BoundingBox {
+    std::array<double, 3> low{};
+    std::array<double, 3> high{};
+    bool empty = true;
+    void Add(double x, double y, double z) {
+        if (empty) {
+            low = high = {x, y, z};
+            empty = false;
+            return;
+        }
+        const double p[3] = {x, y, z};
+        for (int c = 0; c < 3; ++c) {
+            if (p[c] < low[c]) low[c] = p[c];
+            if (p[c] > high[c]) high[c] = p[c];
+        }
+    }
+    void Add(const BoundingBox& other) {
+        if (other.empty) return;
+        Add(other.low[0], other.low[1], other.low[2]);
+        Add(other.high[0], other.high[1], other.high[2]);
+    }
+};
 
 // Anything a key names. Segments are items; includes and geometry derive from Item as well
 // and live in their owner segment's contents.
@@ -36,14 +61,17 @@ struct Item {
     virtual KKey IncludeTarget() const { return -1; }
     // Canonical text of the item at the given depth (two blanks per level).
     virtual void Dump(const Database& db, std::string& out, int depth) const = 0;
-    // Points of the item in its segment's coordinates, for bounding queries (geometry only).
-    virtual void CollectPoints(std::vector<std::array<double, 3>>& /*points*/) const {}
+    // Widens the box by the item's points in its segment's coordinates, for bounding queries
+    // (geometry only).
+    virtual void ExtendBox(BoundingBox& /*box*/) const {}
 };
 
 struct Segment : Item {
     std::string name;
     bool named = false;
     std::vector<KKey> contents;  // subsegments, includes and geometry in creation order
+    // The named subsegments by name, as a kit looks a name up (the first one made under a name).
+    std::unordered_map<std::string, KKey> namedChildren;
 
     OptionList userOptions;
     OptionList visibility;
@@ -153,6 +181,9 @@ public:
     }
 
 private:
+    // Deletes the item and everything below it; its owner's lists are the caller's.
+    void DeleteTree(KKey key);
+
     std::map<KKey, std::unique_ptr<Item>> m_items;
     KKey m_rootKey = -1;
     KKey m_nextKey = 1;

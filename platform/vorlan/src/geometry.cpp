@@ -235,6 +235,7 @@ KC_API void KC_MSet_Face_Normals(KKey key, int offset, int count, const float* n
     // Faces not set (NaN) keep the geometry's normal.
     if (s->faceNormals.empty()) s->faceNormals.assign(3 * static_cast<size_t>(faces), std::numeric_limits<float>::quiet_NaN());
     std::copy_n(normals, 3 * static_cast<size_t>(count), s->faceNormals.begin() + 3 * offset);
+    s->Changed();
 }
 
 KC_API void KC_MSet_Vertex_Colors_By_FIndex(KKey key, const char* type, int offset, int count, const float* indices) {
@@ -247,8 +248,10 @@ KC_API void KC_MSet_Vertex_Colors_By_FIndex(KKey key, const char* type, int offs
 }
 
 KC_API void KC_Edit_Shell_Points(KKey key, int offset, int count, const float* points) {
-    if (Shell* s = ShellRange(key, offset, count, points, "KC_Edit_Shell_Points"))
+    if (Shell* s = ShellRange(key, offset, count, points, "KC_Edit_Shell_Points")) {
         std::copy_n(points, 3 * static_cast<size_t>(count), s->points.begin() + 3 * offset);
+        s->Changed();
+    }
 }
 
 KC_API KKey KC_Reference_Geometry_By_Key(KKey geometry) {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,35 @@ using geometry_text::Line;
 using geometry_text::Number;
 using geometry_text::Numbers;
 
+struct Shell;
+
+// What a shell's face queries look up, built from the shell on first use and dropped whenever
+// the shell changes (Shell::Changed): where each face starts in the face list, and each
+// vertex's normal as the faces around it give it. A face or vertex query then costs what it
+// costs in a kit, not a walk of the whole face list. A copied shell builds its own.
+class ShellFaceIndex {
+public:
+    ShellFaceIndex() = default;
+    ShellFaceIndex(const ShellFaceIndex&) {}
+    ShellFaceIndex& operator=(const ShellFaceIndex&) {
+        Drop();
+        return *this;
+    }
+    void Drop() {
+        m_starts.reset();
+        m_vertexNormals.reset();
+    }
+    // The start of every face in the face list, in face order.
+    const std::vector<size_t>& Starts(const Shell& s) const;
+    // Three floats per vertex: the normalised sum of the normals of the faces that hold the
+    // vertex (each face once), zero for a vertex on no face.
+    const std::vector<float>& VertexNormals(const Shell& s) const;
+
+private:
+    mutable std::unique_ptr<std::vector<size_t>> m_starts;
+    mutable std::unique_ptr<std::vector<float>> m_vertexNormals;
+};
+
 struct Shell : Item {
     LargeArray<float> points;
     LargeArray<int> faces;
@@ -115,13 +145,14 @@ struct Shell : Item {
     std::vector<float> faceNormals;    // 3 per face when set, else taken from the geometry
     std::vector<float> colorIndices;   // colour-map index per vertex when set, NaN for none
 
+    ShellFaceIndex faceIndex;
+
     int PointCount() const { return static_cast<int>(points.size() / 3); }
     const char* TypeWord() const override { return "shell"; }
-    int FaceCount() const {
-        int count = 0;
-        for (size_t i = 0; i < faces.size(); i += static_cast<size_t>(faces[i]) + 1) ++count;
-        return count;
-    }
+    int FaceCount() const { return static_cast<int>(faceIndex.Starts(*this).size()); }
+    const std::vector<size_t>& FaceStarts() const { return faceIndex.Starts(*this); }
+    // Every change of points, faces or normals goes through here.
+    void Changed() { faceIndex.Drop(); }
     // The shell's own colour items, one a line.
     void DumpColor(std::string& out, int depth) const {
         for (const OptionItem& item : color.Items())
@@ -198,9 +229,8 @@ struct Shell : Item {
                       geometry_text::Checksum(faces.data(), faces.size() * sizeof(int)));
         Line(out, depth + 1, text);
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        out.reserve(out.size() + points.size() / 3);
-        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
+    void ExtendBox(BoundingBox& box) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) box.Add(points[i], points[i + 1], points[i + 2]);
     }
 };
 
@@ -217,8 +247,8 @@ struct Polyline : Item {
         }
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        for (size_t i = 0; i + 2 < points.size(); i += 3) out.push_back({points[i], points[i + 1], points[i + 2]});
+    void ExtendBox(BoundingBox& box) const override {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) box.Add(points[i], points[i + 1], points[i + 2]);
     }
 };
 
@@ -231,7 +261,7 @@ struct Marker : Item {
         AppendNumbers(out, at, 3);
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
+    void ExtendBox(BoundingBox& box) const override { box.Add(at[0], at[1], at[2]); }
 };
 
 }  // namespace vorlan

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace vorlan {
 namespace {
@@ -23,19 +25,29 @@ struct LineItem : Item {
         }
         out += '\n';
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override {
-        out.push_back({points[0], points[1], points[2]});
-        out.push_back({points[3], points[4], points[5]});
+    void ExtendBox(BoundingBox& box) const override {
+        box.Add(points[0], points[1], points[2]);
+        box.Add(points[3], points[4], points[5]);
     }
 };
 
-// The vertex or face opened in the open geometry (Database::openGeometry).
+// The vertex or face opened in the open geometry (Database::openGeometry), and the shell it is,
+// found once when it is opened (null for other geometry).
 struct OpenGeometry {
     KKey key = -1;
+    Shell* shell = nullptr;
     int vertex = -1;
     int face = -1;
 };
 OpenGeometry g_open;
+
+// The open geometry as a shell; the database forgets an open geometry that is deleted.
+Shell* OpenShell(const char* caller) {
+    Database& db = Database::Get();
+    Shell* s = db.openGeometry != -1 && db.openGeometry == g_open.key ? g_open.shell : nullptr;
+    if (!s) db.Error(std::string(caller) + ": not a shell");
+    return s;
+}
 
 template <class T>
 T* Find(KKey key, const char* caller, const char* what) {
@@ -43,13 +55,6 @@ T* Find(KKey key, const char* caller, const char* what) {
     T* item = dynamic_cast<T*>(db.FindItem(key));
     if (!item) db.Error(std::string(caller) + ": not a " + what);
     return item;
-}
-
-// Face lists of the shell: start of each face in the face list.
-std::vector<size_t> FaceStarts(const Shell& s) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < s.faces.size(); i += static_cast<size_t>(s.faces[i]) + 1) starts.push_back(i);
-    return starts;
 }
 
 std::array<float, 3> GeometricFaceNormal(const Shell& s, size_t start) {
@@ -78,25 +83,86 @@ std::array<float, 3> FaceNormal(const Shell& s, const std::vector<size_t>& start
 // The strips a shell was inserted with; else each face as one strip that zig-zags between its
 // two ends (v0 v1 vn-1 v2 vn-2 ...), so that a face of n points is one strip of n - 2
 // triangles in the face's own turning sense. Coincident points of a face give degenerate
-// triangles, as they do in real data.
-void Tristrips(const Shell& s, std::vector<int>& strips, std::vector<int>& faceIndices) {
+// triangles, as they do in real data. The lengths of the strip array and of the face numbers
+// (one per triangle).
+void TristripSizes(const Shell& s, size_t& stripLength, size_t& faceLength) {
     if (!s.tristrips.empty()) {
-        strips = s.tristrips;
-        faceIndices = s.tristripFaces;
+        stripLength = s.tristrips.size();
+        faceLength = s.tristripFaces.size();
         return;
     }
-    const std::vector<size_t> starts = FaceStarts(s);
+    stripLength = faceLength = 0;
+    for (size_t at : s.FaceStarts()) {
+        const int n = s.faces[at];
+        if (n < 3) continue;
+        stripLength += static_cast<size_t>(n) + 1;
+        faceLength += static_cast<size_t>(n) - 2;
+    }
+}
+
+// Writes the strips and the face numbers that TristripSizes measures; either may be null.
+void WriteTristrips(const Shell& s, int* strips, int* faceIndices) {
+    if (!s.tristrips.empty()) {
+        if (strips) std::copy(s.tristrips.begin(), s.tristrips.end(), strips);
+        if (faceIndices) std::copy(s.tristripFaces.begin(), s.tristripFaces.end(), faceIndices);
+        return;
+    }
+    const std::vector<size_t>& starts = s.FaceStarts();
     for (size_t f = 0; f < starts.size(); ++f) {
         const size_t at = starts[f];
         const int n = s.faces[at];
         if (n < 3) continue;
-        strips.push_back(n);
-        strips.push_back(s.faces[at + 1]);
-        for (int lo = 1, hi = n - 1, k = 0; lo <= hi; ++k)
-            strips.push_back(s.faces[at + 1 + static_cast<size_t>(k % 2 == 0 ? lo++ : hi--)]);
-        faceIndices.insert(faceIndices.end(), static_cast<size_t>(n - 2), static_cast<int>(f));
+        if (strips) {
+            *strips++ = n;
+            *strips++ = s.faces[at + 1];
+            for (int lo = 1, hi = n - 1, k = 0; lo <= hi; ++k)
+                *strips++ = s.faces[at + 1 + static_cast<size_t>(k % 2 == 0 ? lo++ : hi--)];
+        }
+        if (faceIndices) faceIndices = std::fill_n(faceIndices, n - 2, static_cast<int>(f));
     }
 }
+
+}  // namespace
+
+const std::vector<size_t>& ShellFaceIndex::Starts(const Shell& s) const {
+    if (!m_starts) {
+        auto starts = std::make_unique<std::vector<size_t>>();
+        for (size_t i = 0; i < s.faces.size(); i += static_cast<size_t>(s.faces[i]) + 1) starts->push_back(i);
+        m_starts = std::move(starts);
+    }
+    return *m_starts;
+}
+
+const std::vector<float>& ShellFaceIndex::VertexNormals(const Shell& s) const {
+    if (m_vertexNormals) return *m_vertexNormals;
+    const std::vector<size_t>& starts = Starts(s);
+    const size_t points = static_cast<size_t>(s.PointCount());
+    auto sums = std::make_unique<std::vector<float>>(3 * points, 0.0f);
+    // The face that added to each vertex last: a vertex twice in one face counts that face once.
+    std::vector<size_t> lastFace(points, SIZE_MAX);
+    for (size_t face = 0; face < starts.size(); ++face) {
+        const size_t start = starts[face];
+        const int count = s.faces[start];
+        bool computed = false;
+        std::array<float, 3> normal{};
+        for (int k = 1; k <= count; ++k) {
+            const auto v = static_cast<size_t>(s.faces[start + static_cast<size_t>(k)]);
+            if (lastFace[v] == face) continue;
+            lastFace[v] = face;
+            if (!computed) normal = FaceNormal(s, starts, face), computed = true;
+            for (int i = 0; i < 3; ++i) (*sums)[3 * v + static_cast<size_t>(i)] += normal[static_cast<size_t>(i)];
+        }
+    }
+    for (size_t v = 0; v < points; ++v) {
+        float* n = &(*sums)[3 * v];
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int i = 0; i < 3; ++i) n[i] = length > 0 ? n[i] / length : 0.0f;
+    }
+    m_vertexNormals = std::move(sums);
+    return *m_vertexNormals;
+}
+
+namespace {
 
 bool RangeOk(int offset, int count, int size, const char* caller) {
     if (offset < 0 || count < 0 || offset + count > size) {
@@ -123,7 +189,7 @@ KC_API void KC_Open_Geometry(KKey key) {
     Database& db = Database::Get();
     if (db.openGeometry != -1) db.Error("KC_Open_Geometry: a geometry is open already");
     if (!db.FindItem(key)) db.Error("KC_Open_Geometry: no item with key " + std::to_string(key));
-    g_open = OpenGeometry{key, -1, -1};
+    g_open = OpenGeometry{key, dynamic_cast<Shell*>(db.FindItem(key)), -1, -1};
     db.openGeometry = key;
 }
 KC_API void KC_Close_Geometry(void) {
@@ -134,36 +200,26 @@ KC_API void KC_Close_Geometry(void) {
 }
 
 KC_API void KC_Open_Vertex(int offset) {
-    Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Open_Vertex", "shell");
+    Shell* s = OpenShell("KC_Open_Vertex");
     if (s && RangeOk(offset, 1, s->PointCount(), "KC_Open_Vertex")) g_open.vertex = offset;
 }
 KC_API void KC_Close_Vertex(void) { g_open.vertex = -1; }
 KC_API void KC_Open_Face(int offset) {
-    Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Open_Face", "shell");
-    if (s && RangeOk(offset, 1, static_cast<int>(FaceStarts(*s).size()), "KC_Open_Face")) g_open.face = offset;
+    Shell* s = OpenShell("KC_Open_Face");
+    if (s && RangeOk(offset, 1, s->FaceCount(), "KC_Open_Face")) g_open.face = offset;
 }
 KC_API void KC_Close_Face(void) { g_open.face = -1; }
 
 KC_API void KC_Show_Net_Normal(float* x, float* y, float* z) {
     std::array<float, 3> n = {0, 0, 0};
-    if (Shell* s = Find<Shell>(Database::Get().openGeometry, "KC_Show_Net_Normal", "shell")) {
-        const std::vector<size_t> starts = FaceStarts(*s);
+    if (Shell* s = OpenShell("KC_Show_Net_Normal")) {
         if (g_open.face >= 0) {
-            n = FaceNormal(*s, starts, static_cast<size_t>(g_open.face));
-        } else if (g_open.vertex >= 0 && !s->normals.empty()) {
-            const float* own = &s->normals[3 * static_cast<size_t>(g_open.vertex)];
-            n = {own[0], own[1], own[2]};
+            n = FaceNormal(*s, s->FaceStarts(), static_cast<size_t>(g_open.face));
         } else if (g_open.vertex >= 0) {
-            float sum[3] = {0, 0, 0};
-            for (size_t face = 0; face < starts.size(); ++face)
-                for (int k = 1, start = static_cast<int>(starts[face]); k <= s->faces[static_cast<size_t>(start)]; ++k)
-                    if (s->faces[static_cast<size_t>(start + k)] == g_open.vertex) {
-                        const std::array<float, 3> f = FaceNormal(*s, starts, face);
-                        for (int i = 0; i < 3; ++i) sum[i] += f[i];
-                        break;
-                    }
-            const float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-            if (length > 0) n = {sum[0] / length, sum[1] / length, sum[2] / length};
+            // The vertex's own normal when the shell has them, else the one its faces give.
+            const float* from = !s->normals.empty() ? &s->normals[0] : s->faceIndex.VertexNormals(*s).data();
+            const float* own = from + 3 * static_cast<size_t>(g_open.vertex);
+            n = {own[0], own[1], own[2]};
         } else {
             Database::Get().Error("KC_Show_Net_Normal: no vertex or face is open");
         }
@@ -174,31 +230,30 @@ KC_API void KC_Show_Net_Normal(float* x, float* y, float* z) {
 }
 
 KC_API void KC_Show_Shell_By_Tristrips_Size(KKey key, int* pointCount, int* tristripsLength, int* faceIndicesLength) {
-    std::vector<int> strips, faces;
+    size_t strips = 0, faces = 0;
     const Shell* s = Find<Shell>(key, "KC_Show_Shell_By_Tristrips_Size", "shell");
-    if (s) Tristrips(*s, strips, faces);
+    if (s) TristripSizes(*s, strips, faces);
     if (pointCount) *pointCount = s ? s->PointCount() : 0;
-    if (tristripsLength) *tristripsLength = static_cast<int>(strips.size());
-    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces.size());
+    if (tristripsLength) *tristripsLength = static_cast<int>(strips);
+    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces);
 }
 
 KC_API void KC_Show_Shell_By_Tristrips(KKey key, int* pointCount, float* points, int* tristripsLength, int* tristrips,
                                        int* faceIndicesLength, int* faceIndices) {
-    std::vector<int> strips, faces;
     const Shell* s = Find<Shell>(key, "KC_Show_Shell_By_Tristrips", "shell");
     if (!s) return;
-    Tristrips(*s, strips, faces);
+    size_t strips = 0, faces = 0;
+    TristripSizes(*s, strips, faces);
     if (pointCount) *pointCount = s->PointCount();
     if (points) std::copy(s->points.begin(), s->points.end(), points);
-    if (tristripsLength) *tristripsLength = static_cast<int>(strips.size());
-    if (tristrips) std::copy(strips.begin(), strips.end(), tristrips);
-    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces.size());
-    if (faceIndices) std::copy(faces.begin(), faces.end(), faceIndices);
+    if (tristripsLength) *tristripsLength = static_cast<int>(strips);
+    if (faceIndicesLength) *faceIndicesLength = static_cast<int>(faces);
+    WriteTristrips(*s, tristrips, faceIndices);
 }
 
 KC_API void KC_Show_Shell_Face_Count(KKey key, int* count) {
     const Shell* s = Find<Shell>(key, "KC_Show_Shell_Face_Count", "shell");
-    if (count) *count = s ? static_cast<int>(FaceStarts(*s).size()) : 0;
+    if (count) *count = s ? s->FaceCount() : 0;
 }
 
 KC_API void KC_MShow_Vertex_Parameter_Size(KKey key, int* width) {
@@ -249,14 +304,14 @@ KC_API int KC_MShow_Vertex_Colors_With_Ex(KKey key, const char* type, int offset
 KC_API int KC_MShow_Face_Colors_With_Ex(KKey key, const char*, int offset, int count, char* existence, float*) {
     // This kit keeps no per-face colours.
     const Shell* s = Find<Shell>(key, "KC_MShow_Face_Colors_With_Ex", "shell");
-    if (!s || !RangeOk(offset, count, static_cast<int>(FaceStarts(*s).size()), "KC_MShow_Face_Colors_With_Ex")) return 0;
+    if (!s || !RangeOk(offset, count, s->FaceCount(), "KC_MShow_Face_Colors_With_Ex")) return 0;
     if (existence) std::fill_n(existence, count, 0);
     return 0;
 }
 
 KC_API void KC_MSet_Face_Visibilities(KKey key, int offset, int count, const char* visible) {
     Shell* s = Find<Shell>(key, "KC_MSet_Face_Visibilities", "shell");
-    const int faces = s ? static_cast<int>(FaceStarts(*s).size()) : 0;
+    const int faces = s ? s->FaceCount() : 0;
     if (!s || !RangeOk(offset, count, faces, "KC_MSet_Face_Visibilities") || (count > 0 && !visible)) return;
     if (s->faceVisibility.empty()) s->faceVisibility.assign(static_cast<size_t>(faces), -1);
     for (int i = 0; i < count; ++i) s->faceVisibility[static_cast<size_t>(offset + i)] = visible[i] ? 1 : 0;
@@ -264,7 +319,7 @@ KC_API void KC_MSet_Face_Visibilities(KKey key, int offset, int count, const cha
 
 KC_API int KC_MShow_Face_Vis_W_Ex(KKey key, int offset, int count, char* existence, char* visible) {
     const Shell* s = Find<Shell>(key, "KC_MShow_Face_Vis_W_Ex", "shell");
-    if (!s || !RangeOk(offset, count, static_cast<int>(FaceStarts(*s).size()), "KC_MShow_Face_Vis_W_Ex")) return 0;
+    if (!s || !RangeOk(offset, count, s->FaceCount(), "KC_MShow_Face_Vis_W_Ex")) return 0;
     int found = 0;
     for (int i = 0; i < count; ++i) {
         const char v = s->faceVisibility.empty() ? -1 : s->faceVisibility[static_cast<size_t>(offset + i)];

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vorlan {
 namespace {
@@ -16,72 +16,76 @@ namespace {
 // Double precision throughout, so that a segment with a double-precision matrix keeps its
 // far-away placement.
 using Matrix = DMatrix;
-using Point = std::array<double, 3>;
 
-
-
-Point Apply(const Matrix& m, const Point& p) {
-    Point out{};
-    for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+// The box around the eight corners of a box moved by the matrix.
+BoundingBox Transformed(const BoundingBox& box, const Matrix& m) {
+    BoundingBox out;
+    if (box.empty) return out;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1) ? box.high[0] : box.low[0], (corner & 2) ? box.high[1] : box.low[1],
+                             (corner & 4) ? box.high[2] : box.low[2]};
+        out.Add(p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
+                p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14]);
+    }
     return out;
 }
 
+// The bounding volumes of one query: each segment's box is made once, from its geometry and
+// the boxes of its subsegments and included segments moved by their own matrices, so that a
+// segment included along many paths costs once. A segment reached again while its own box is
+// being made (an include cycle) adds nothing.
+class SegmentBounds {
+public:
+    explicit SegmentBounds(const Database& db) : m_db(db) {}
 
-// Points of the subtree in the coordinates of the segment's owner (toOwner maps the segment's
-// own coordinates there). Includes are followed once per path so that a cycle ends.
-void Collect(const Database& db, KKey key, const Matrix& toOwner, std::vector<Point>& out, std::set<KKey>& path) {
-    const Segment* segment = db.FindSegment(key);
-    if (segment == nullptr || !path.insert(key).second) return;
-    const Matrix local = Multiply(OwnMatrix(*segment), toOwner);
-    for (KKey inner : segment->contents) {
-        const Item* item = db.FindItem(inner);
-        if (item == nullptr) continue;
-        if (db.FindSegment(inner) != nullptr) {
-            Collect(db, inner, local, out, path);
-        } else if (item->IncludeTarget() >= 0) {
-            Collect(db, item->IncludeTarget(), local, out, path);
-        } else {
-            // Appended, then moved into the owner's coordinates where they lie.
-            const size_t first = out.size();
-            item->CollectPoints(out);
-            for (size_t i = first; i < out.size(); ++i) out[i] = Apply(local, out[i]);
-        }
+    // The box of the segment's subtree in the coordinates of its owner (its own matrix applied).
+    BoundingBox InOwner(KKey key) {
+        const Segment* segment = m_db.FindSegment(key);
+        if (segment == nullptr) return BoundingBox();
+        return Transformed(Inside(*segment), OwnMatrix(*segment));
     }
-    path.erase(key);
-}
 
-// Points of the subtree under the key in the coordinates of its owner; false (with an error)
-// for an unknown key.
-bool SubtreePoints(KKey key, const char* caller, std::vector<Point>& points) {
+private:
+    // The box of the segment's contents in its own coordinates.
+    BoundingBox Inside(const Segment& segment) {
+        if (const auto done = m_done.find(segment.key); done != m_done.end()) return done->second;
+        if (!m_active.insert(segment.key).second) return BoundingBox();
+        BoundingBox box;
+        for (KKey inner : segment.contents) {
+            const Item* item = m_db.FindItem(inner);
+            if (item == nullptr) continue;
+            if (m_db.FindSegment(inner) != nullptr) box.Add(InOwner(inner));
+            else if (item->IncludeTarget() >= 0) box.Add(InOwner(item->IncludeTarget()));
+            else item->ExtendBox(box);
+        }
+        m_active.erase(segment.key);
+        m_done.emplace(segment.key, box);
+        return box;
+    }
+
+    const Database& m_db;
+    std::unordered_map<KKey, BoundingBox> m_done;
+    std::unordered_set<KKey> m_active;
+};
+
+// The box of the subtree under the key in the coordinates of its owner; false (with an error)
+// for an unknown key, and false for a subtree without geometry.
+bool SubtreeBox(KKey key, const char* caller, BoundingBox& box) {
     Database& db = Database::Get();
     if (db.FindSegment(key) == nullptr) {
         db.Error(std::string(caller) + ": unknown key");
         return false;
     }
-    std::set<KKey> path;
-    Collect(db, key, kIdentity, points, path);
-    return true;
-}
-
-bool Box(const std::vector<Point>& points, Point& low, Point& high) {
-    if (points.empty()) return false;
-    low = points[0];
-    high = points[0];
-    for (const Point& p : points)
-        for (int c = 0; c < 3; ++c) {
-            low[c] = std::min(low[c], p[c]);
-            high[c] = std::max(high[c], p[c]);
-        }
-    return true;
+    box = SegmentBounds(db).InOwner(key);
+    return !box.empty;
 }
 
 bool Cuboid(KKey key, const char* caller, float min[3], float max[3]) {
-    std::vector<Point> points;
-    Point low{}, high{};
-    if (!SubtreePoints(key, caller, points) || !Box(points, low, high)) return false;
+    BoundingBox box;
+    if (!SubtreeBox(key, caller, box)) return false;
     for (int c = 0; c < 3; ++c) {
-        if (min != nullptr) min[c] = static_cast<float>(low[c]);
-        if (max != nullptr) max[c] = static_cast<float>(high[c]);
+        if (min != nullptr) min[c] = static_cast<float>(box.low[c]);
+        if (max != nullptr) max[c] = static_cast<float>(box.high[c]);
     }
     return true;
 }
@@ -116,32 +120,16 @@ KC_API void KC_Compute_Circumsphere(const char* segment, float centre[3], float*
 }
 
 KC_API bool KC_Filter_Circumsphere_By_Key(KKey key, const char*, float centre[3], float* radius) {
-    Database& db = Database::Get();
-    const Segment* segment = db.FindSegment(key);
-    if (segment == nullptr) {
-        db.Error("KC_Filter_Circumsphere_By_Key: unknown key");
-        return false;
-    }
-    std::vector<Point> points;
-    std::set<KKey> path;
-    // The key's own matrix counts: the sphere is in the coordinates the segment lives in.
-    Collect(db, key, kIdentity, points, path);
-    if (points.empty()) return false;
-    Point low = points[0], high = points[0];
-    for (const Point& p : points)
-        for (int c = 0; c < 3; ++c) {
-            low[c] = std::min(low[c], p[c]);
-            high[c] = std::max(high[c], p[c]);
-        }
-    double mid[3];
-    for (int c = 0; c < 3; ++c) mid[c] = (low[c] + high[c]) / 2;
+    // The sphere around the segment's box, in the coordinates the segment lives in (its own
+    // matrix counts).
+    BoundingBox box;
+    if (!SubtreeBox(key, "KC_Filter_Circumsphere_By_Key", box)) return false;
     double reach = 0;
-    for (const Point& p : points) {
-        const double dx = p[0] - mid[0], dy = p[1] - mid[1], dz = p[2] - mid[2];
-        reach = std::max(reach, std::sqrt(dx * dx + dy * dy + dz * dz));
+    for (int c = 0; c < 3; ++c) {
+        const double half = (box.high[c] - box.low[c]) / 2;
+        reach += half * half;
+        if (centre != nullptr) centre[c] = static_cast<float>((box.low[c] + box.high[c]) / 2);
     }
-    if (centre != nullptr)
-        for (int c = 0; c < 3; ++c) centre[c] = static_cast<float>(mid[c]);
-    if (radius != nullptr) *radius = static_cast<float>(reach);
+    if (radius != nullptr) *radius = static_cast<float>(std::sqrt(reach));
     return true;
 }

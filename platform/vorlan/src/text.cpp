@@ -100,7 +100,7 @@ struct Text : Item {
         if (modellingMatrix) text += " matrix " + Numbers(modellingMatrix->data(), 16);
         Line(out, depth, text);
     }
-    void CollectPoints(std::vector<std::array<double, 3>>& out) const override { out.push_back({at[0], at[1], at[2]}); }
+    void ExtendBox(BoundingBox& box) const override { box.Add(at[0], at[1], at[2]); }
 };
 
 Text* FindText(KKey key, const char* caller) {

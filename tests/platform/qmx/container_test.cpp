@@ -329,7 +329,7 @@ TEST_F(Container, SaveRefusesDanglingReferencesAndNonModelFiles) {
   EXPECT_EQ(QMXStandInSaveModelFile(top, path_.c_str()), QMX_BAD_ENTITY);
   EXPECT_EQ(QMXStandInSaveModelFile(model, "/nonexistent-folder/x.prc"), QMX_BAD_ENTITY);
   QMXAsmModelFile* whole = samples::MakeModelFile({}, 1.0, nullptr);
-  EXPECT_EQ(QMXStandInSaveModelFile(whole, "/nonexistent-folder/x.prc"), QMX_FILE_ERROR);
+  EXPECT_EQ(QMXStandInSaveModelFile(whole, "/nonexistent-folder/x.prc"), QMX_FILE_NO_FOLDER);
 }
 
 // A record filled by a get, handed to `use`, released again.

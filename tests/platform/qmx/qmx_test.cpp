@@ -80,7 +80,7 @@ TEST(QmxResolver, CalledFunctionsAreTyped) {
   QMX_FOR_EACH_UNTYPED_FUNCTION(QMX_TEST_UNTYPED)
 #undef QMX_TEST_UNTYPED
   const std::vector<std::string> called = readNames(QMX_TEST_CALLED);
-  ASSERT_EQ(called.size(), 141u);  // with the error text that a failed load reports
+  ASSERT_EQ(called.size(), 141u);
   for (const std::string& name : called) {
     if (name == "QMXGlobalFontTextBoxGet") continue;
     EXPECT_EQ(untyped.count(name), 0u) << name;

@@ -101,7 +101,9 @@ TEST(ViewerOptions, StoreFileDecidesTheOption) {
 }
 
 TEST(ViewerApplication, ExistsOnceTheMainFrameIsMade) {
-  EXPECT_EQ(ZApplication::GetMainFrameImpl_Mod(false), nullptr);
+  // The frame lives until the process ends: only a process in which no test made it yet can
+  // show its absence (ctest runs each test in one of its own).
+  if (ZApplication::GetMainFrameImpl_Mod(false) != nullptr) GTEST_SKIP() << "an earlier test made the main frame";
   EXPECT_EQ(ZApplication::GetApplication(), nullptr);
   ZMainFrame* frame = ZApplication::GetMainFrameImpl_Mod(true);
   ASSERT_NE(frame, nullptr);
@@ -131,16 +133,61 @@ TEST(ViewerWebExport, WritesAPageOrReportsWhyNot) {
   EXPECT_NE(page.find("6 bytes"), std::string::npos);
   EXPECT_NE(log.str().find("SaveForWeb: wrote page"), std::string::npos) << log.str();
 
-  EXPECT_EQ(save("", scratch.path / "x.html"), 2);
-  EXPECT_EQ(save(scratch.path / "absent.stl", scratch.path / "x.html"), 3);
-  EXPECT_EQ(save(scratch.path / "folder.stl", scratch.path / "x.html"), 4);
-  EXPECT_EQ(save(scratch.path / "a<b>.stl", scratch.path / "no/such/folder/x.html"), 5);
+  // Each failure names its file on standard error, in one line.
+  const struct {
+    fs::path model, page;
+    int result;
+    std::string err;
+  } failures[] = {
+      {"", scratch.path / "x.html", 2, "SaveForWeb: " + (scratch.path / "x.html").string() + ": no model given\n"},
+      {scratch.path / "absent.stl", scratch.path / "x.html", 3,
+       "SaveForWeb: " + (scratch.path / "absent.stl").string() + ": model not found\n"},
+      {scratch.path / "folder.stl", scratch.path / "x.html", 4,
+       "SaveForWeb: " + (scratch.path / "folder.stl").string() + ": model is not a file\n"},
+      {scratch.path / "a<b>.stl", scratch.path / "no/such/folder/x.html", 5,
+       "SaveForWeb: " + (scratch.path / "no/such/folder/x.html").string() +
+           ": page cannot be written: No such file or directory\n"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.err);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(save(f.model, f.page), f.result);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), f.err);
+  }
   EXPECT_EQ(SaveForWeb(ZString(L"m"), ZString(L"o"), nullptr, application, false, nullptr, false), 6);
   EXPECT_FALSE(fs::exists(scratch.path / "x.html"));
   setenv("KQ_VIEWER_SAVE_RESULT", "17", 1);
   EXPECT_EQ(save(scratch.path / "a<b>.stl", scratch.path / "x.html"), 17);
   unsetenv("KQ_VIEWER_SAVE_RESULT");
   EXPECT_FALSE(fs::exists(scratch.path / "x.html"));
+}
+
+// An output that is the model file, however it is spelled or linked, is refused before anything
+// is written: the model stays as it was.
+TEST(ViewerWebExport, RefusesAnOutputThatIsTheModel) {
+  Scratch scratch;
+  ZApplication::GetMainFrameImpl_Mod(true);
+  ZApplication* application = ZApplication::GetApplication();
+  const std::string bytes = "solid keep\nendsolid keep\n";
+  fs::create_directories(scratch.path / "sub");
+  const fs::path model = scratch.path / "keep.stl";
+  std::ofstream(model, std::ios::binary) << bytes;
+  fs::create_symlink(model, scratch.path / "link.html");
+  fs::create_hard_link(model, scratch.path / "hard.html");
+  for (const fs::path& page : {model, scratch.path / "sub/../keep.stl", scratch.path / "./keep.stl",
+                               scratch.path / "link.html", scratch.path / "hard.html"}) {
+    SCOPED_TRACE(page);
+    std::ostringstream log;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveForWeb(ZString(model.wstring()), ZString(page.wstring()), reinterpret_cast<HWND>(0x1000),
+                         application, false, &log, false),
+              8);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the output is the model file itself"),
+              std::string::npos);
+    EXPECT_NE(log.str().find("nothing written"), std::string::npos) << log.str();
+    std::ifstream in(model, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
+  }
 }
 
 }  // namespace

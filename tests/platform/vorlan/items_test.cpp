@@ -2,6 +2,9 @@
 // them, one user option read through the kit's object, and the topology beside the shells.
 #include "kit_fixture.h"
 
+#include <array>
+#include <cmath>
+
 #include "BREP_Topology.h"
 #include "KUserOptions.h"
 #include "vorlan_geometry_queries.h"
@@ -161,6 +164,48 @@ TEST_F(KitTest, ShellsComeAsStripsWithFaceNumbers) {
                   -1);
         EXPECT_EQ(TakeErrors().size(), 1u);
     }
+    KC_Close_Segment();
+}
+
+// A vertex's normal, without normals of the shell's own, is the normalised sum of the normals
+// of the faces that hold it, each face once; the kit keeps what it derived until the shell
+// changes.
+TEST_F(KitTest, DerivedVertexNormalsFollowTheShellsChanges) {
+    KC_Open_Segment("/scene");
+    // A triangle in the plane z = 0 and one in x = 0 share the edge 0-1; the second names
+    // point 2 twice.
+    const float points[12] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1};
+    const int faces[9] = {3, 0, 1, 2, 4, 0, 3, 1, 1};
+    const KKey shell = KC_Insert_Shell(4, points, 9, faces);
+    auto normalOf = [&](int vertex) {
+        std::array<float, 3> n{};
+        KC_Open_Geometry(shell);
+        KC_Open_Vertex(vertex);
+        KC_Show_Net_Normal(&n[0], &n[1], &n[2]);
+        KC_Close_Vertex();
+        KC_Close_Geometry();
+        return n;
+    };
+    const float half = std::sqrt(0.5f);
+    EXPECT_EQ(normalOf(0), (std::array<float, 3>{-half, 0, -half})) << "two faces";
+    EXPECT_EQ(normalOf(1), (std::array<float, 3>{-half, 0, -half})) << "two faces, the second counted once";
+    EXPECT_EQ(normalOf(2), (std::array<float, 3>{0, 0, -1}));
+    EXPECT_EQ(normalOf(3), (std::array<float, 3>{-1, 0, 0}));
+
+    // Moved points turn the first face over.
+    const float moved[3] = {1, 0, 0};
+    const float back[3] = {0, 1, 0};
+    KC_Edit_Shell_Points(shell, 1, 1, moved);
+    KC_Edit_Shell_Points(shell, 2, 1, back);
+    EXPECT_EQ(normalOf(2), (std::array<float, 3>{0, 0, 1}));
+    // Normals given to the faces count instead of their geometry.
+    const float given[6] = {0, 1, 0, 0, 1, 0};
+    KC_MSet_Face_Normals(shell, 0, 2, given);
+    EXPECT_EQ(normalOf(0), (std::array<float, 3>{0, 1, 0}));
+    // A copy keeps its own: changing it leaves the shell as it is.
+    const KKey copy = KC_Copy_Geometry(shell, ".");
+    KC_Edit_Shell_Points(copy, 0, 1, moved);
+    EXPECT_EQ(normalOf(0), (std::array<float, 3>{0, 1, 0}));
     KC_Close_Segment();
 }
 

@@ -99,6 +99,33 @@ TEST_F(KitTest, DeleteRemovesTheSubtreeButNeverAnOpenSegment) {
     EXPECT_EQ(TakeErrors().size(), 2u);
 }
 
+// Names are looked up in a table of the owner: many siblings, a deleted one made again, an
+// unnamed one by its key.
+TEST_F(KitTest, NamesAreFoundAmongManySiblings) {
+    constexpr int kSiblings = 20000;
+    KC_Open_Segment("/wide");
+    std::vector<KKey> keys;
+    for (int i = 0; i < kSiblings; ++i) {
+        keys.push_back(KC_Open_Segment(("s" + std::to_string(i)).c_str()));
+        KC_Close_Segment();
+    }
+    for (int i = 0; i < kSiblings; i += 997) EXPECT_EQ(KC_Create_Segment(("s" + std::to_string(i)).c_str()), keys[i]);
+    const KKey unnamed = KC_Create_Segment("");
+    EXPECT_EQ(KC_Create_Segment(("@" + std::to_string(unnamed)).c_str()), unnamed);
+    KC_Close_Segment();
+
+    KC_Delete_By_Key(keys[500]);
+    EXPECT_EQ(KC_Find_Segment("/wide/s500"), -1);
+    const KKey again = KC_Create_Segment("/wide/s500");
+    EXPECT_NE(again, keys[500]);
+    EXPECT_EQ(KC_Find_Segment("/wide/s500"), again);
+    EXPECT_EQ(KC_Find_Segment("/wide/s501"), keys[501]);
+    // A segment of another owner with the key is not found by it.
+    EXPECT_EQ(KC_Find_Segment(("/wide/s1/@" + std::to_string(unnamed)).c_str()), -1);
+    KC_Delete_By_Key(KC_Create_Segment("/wide"));
+    EXPECT_EQ(KC_Find_Segment("/wide/s1"), -1);
+}
+
 TEST_F(KitTest, MisuseIsRecordedAndKeepsTheStackPaired) {
     m_expectErrors = true;
     KC_Close_Segment();

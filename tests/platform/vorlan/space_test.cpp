@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -92,8 +93,77 @@ INSTANTIATE_TEST_SUITE_P(
                            });
                        });
                    },
-                   true, {1e9 + 1, 0, 0}, 1}),
+                   true, {1e9 + 1, 0, 0}, 1},
+        // The child's box moved by its matrix: a quarter turn about z stands the line upright.
+        SphereCase{"TurnedChild",
+                   [] {
+                       return Segment("/a", [] {
+                           Segment("turned", [] {
+                               const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                               KC_Set_Modelling_Matrix(turn);
+                               KC_Insert_Polyline(2, kLine);
+                           });
+                       });
+                   },
+                   true, {0, 1, 0}, 1},
+        // The sphere around the box: the points of a diamond lie nearer to its centre.
+        SphereCase{"SphereAroundTheBox",
+                   [] {
+                       return Segment("/a", [] {
+                           const float diamond[15] = {1, 0, 0, 2, 1, 0, 1, 2, 0, 0, 1, 0, 1, 0, 0};
+                           KC_Insert_Polyline(5, diamond);
+                       });
+                   },
+                   true, {1, 1, 0}, std::sqrt(2.0)},
+        // Segments that include each other end where the include comes back.
+        SphereCase{"IncludeCycle",
+                   [] {
+                       const KKey a = Segment("/a", [] { KC_Insert_Polyline(2, kLine); });
+                       const KKey b = Segment("/b", [a] {
+                           KC_Translate_Object(0, 4, 0);
+                           KC_Include_Segment_By_Key(a);
+                       });
+                       KC_Open_Segment_By_Key(a);
+                       KC_Include_Segment_By_Key(b);
+                       KC_Close_Segment();
+                       return b;
+                   },
+                   true, {1, 4, 0}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each level includes the one below twice, the second time moved beside the first: 2^40 paths
+// through 41 segments. The bounds are those of each segment once, moved along the includes.
+TEST_F(KitTest, BoundsOfSharedSegmentsCostOncePerSegment) {
+    constexpr int kLevels = 40;
+    KKey below = Segment("/level0", [] { KC_Insert_Polyline(2, kLine); });
+    double width = 2;
+    for (int i = 1; i <= kLevels; ++i) {
+        below = Segment(("/level" + std::to_string(i)).c_str(), [below, width] {
+            KC_Include_Segment_By_Key(below);
+            Segment("beside", [below, width] {
+                KC_Translate_Object(width, 0, 0);
+                KC_Include_Segment_By_Key(below);
+            });
+        });
+        width *= 2;
+    }
+    float low[3] = {};
+    float high[3] = {};
+    ASSERT_TRUE(KC_Compute_Circumcuboid_By_Key(below, low, high));
+    EXPECT_EQ(low[0], 0.0f);
+    EXPECT_EQ(high[0], static_cast<float>(width));
+    EXPECT_EQ(high[1], 0.0f);
+    float centre[3] = {};
+    float radius = 0;
+    KC_Open_Segment("/camera");
+    KC_Open_Segment("");
+    KC_Include_Segment_By_Key(below);
+    KC_Close_Segment();
+    KC_Compute_Circumsphere(".", centre, &radius);
+    KC_Close_Segment();
+    EXPECT_EQ(centre[0], static_cast<float>(width / 2));
+    EXPECT_EQ(radius, static_cast<float>(width / 2));
+}
 
 TEST_F(KitTest, CircumsphereOfAnUnknownKeyIsMisuse) {
     float centre[3];

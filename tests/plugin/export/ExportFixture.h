@@ -13,6 +13,7 @@
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
+#include "SampleModel.h"
 #include "vorlan.h"
 #include "vorlan_kit_testing.h"
 #include "vorlan_testing.h"
@@ -76,6 +77,12 @@ class ExportFixture : public ::testing::Test {
     QMXAsmModelFile* model = nullptr;
     EXPECT_EQ(QMXAsmModelFileCreate(&data, &model), QMX_SUCCESS);
     return model;
+  }
+
+  // A model file of the caller with one body of four triangles, as the STL output takes it.
+  static QMXAsmModelFile* TriangleModelFile() {
+    QMXAsmPartDefinition* part = samples::MakePart({samples::MakeBody(samples::TetraMesh(1), "body")}, "part");
+    return samples::MakeModelFile({samples::MakeOccurrence({.m_name = "tetra", .m_part = part})}, 1.0, "tetra");
   }
 
   const KIOEventLog& OutputEvents() const { return static_cast<const KOutputHandler&>(handler_).GetOutputEvents(); }

@@ -1,5 +1,8 @@
 // The export driver: output types by extension, the writers' parameter records, the wire-merge
 // threshold, progress texts and the ownership of model files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -76,7 +79,7 @@ TEST_F(Driver, OutputTypeByExtensionWithoutRegardToCase) {
     SCOPED_TRACE(c.name);
     QMXStandInReset();
     ASSERT_EQ(InitializeQuarix(), KFileIOResult::Success);
-    QMXAsmModelFile* model = CallerModelFile();
+    QMXAsmModelFile* model = TriangleModelFile();
     const uint32_t entities = QMXStandInLiveEntities();
     const uint32_t creates = QMXStandInCallCount("QMXAsmProductOccurrenceCreate");
     KOutputHandlerOptions options;
@@ -135,7 +138,7 @@ TEST_F(Driver, PrcRecordFollowsTheOptions) {
 }
 
 TEST_F(Driver, OtherWritersGetTheirRecords) {
-  QMXAsmModelFile* model = CallerModelFile();
+  QMXAsmModelFile* model = TriangleModelFile();
   KOutputHandlerOptions options;
   options.m_modelFileToWrite = model;
   for (bool flag : {false, true}) {
@@ -213,9 +216,42 @@ TEST_F(Driver, WriterFailureGivesFailureAndABuiltModelIsStillDeleted) {
   EXPECT_EQ(QMXStandInLiveEntities(), 0u);
   ASSERT_FALSE(OutputEvents().empty());
   EXPECT_EQ(OutputEvents().back().text, "failed");
-  // An unwritable place fails the real way too.
   QMXStandInFailFunction("QMXAsmModelFileExportToPrcFile", QMX_SUCCESS);
-  EXPECT_EQ(Export("/nonexistent-folder/x.prc", root_, nullptr), KFileIOResult::Failure);
+}
+
+// A writer that fails tells the handler why, just before the entry's "failed"; the place it
+// was to write holds nothing then.
+TEST_F(Driver, WriterFailureSaysWhy) {
+  const std::string folder = TempFile("folder.prc");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  QMXAsmModelFile* empty = CallerModelFile();
+  struct Case {
+    std::string path;
+    QMXAsmModelFile* model;  // to write as it is, else the tree is built
+    std::string reason;
+  } cases[] = {
+      {"/nonexistent-folder/x.prc", nullptr, "no such folder"},
+      {"/nonexistent-folder/x.stl", TriangleModelFile(), "no such folder"},
+      {folder, nullptr, "is a directory"},
+      {TempFile("empty.stl"), empty, "the model holds nothing that this output type can write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    handler_.ClearOutputEvents();
+    KOutputHandlerOptions options;
+    options.m_modelFileToWrite = c.model;
+    EXPECT_EQ(Export(c.path, root_, c.model != nullptr ? &options : nullptr), KFileIOResult::Failure);
+    const KIOEventLog& events = OutputEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].text, "Failed to write " + c.path + ": " + c.reason + ".");
+    EXPECT_EQ(events.back().text, "failed");
+    if (c.model != nullptr) {
+      struct stat seen {};
+      EXPECT_NE(::stat(c.path.c_str(), &seen), 0) << "nothing is written";
+      EXPECT_EQ(QMXAsmModelFileDelete(c.model), QMX_SUCCESS);
+    }
+  }
+  ::rmdir(folder.c_str());
 }
 
 TEST_F(Driver, WireMergeThresholdIsSetOnlyByAPrcExportWithOptions) {
@@ -224,7 +260,7 @@ TEST_F(Driver, WireMergeThresholdIsSetOnlyByAPrcExportWithOptions) {
   options.m_wireMergeThreshold = 7;
   EXPECT_NE(handler_.BuildPRCModel(&options, root_), nullptr);
   EXPECT_EQ(WireMergeThreshold, 100) << "building does not set it";
-  QMXAsmModelFile* model = CallerModelFile();
+  QMXAsmModelFile* model = TriangleModelFile();
   options.m_modelFileToWrite = model;
   ASSERT_EQ(Export(TempFile("w.stl"), root_, &options), KFileIOResult::Success);
   EXPECT_EQ(WireMergeThreshold, 100) << "other outputs do not set it";

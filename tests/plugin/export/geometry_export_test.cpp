@@ -152,9 +152,10 @@ TEST_F(GeometryExport, StripWindingParityDegenerateAndFacelessTriangles) {
     std::vector<float> faceNormals, vertexNormals;
     std::vector<std::uint32_t> corners;
   };
+  // n normals (0, 0, value).
   auto z = [](float value, int n) {
-    std::vector<float> out;
-    for (int i = 0; i < n; ++i) out.insert(out.end(), {0, 0, value});
+    std::vector<float> out(3 * static_cast<std::size_t>(n), 0.0f);
+    for (std::size_t i = 2; i < out.size(); i += 3) out[i] = value;
     return out;
   };
   const Case cases[] = {

@@ -6,6 +6,7 @@
 
 #include "ExportContext.h"
 #include "ExportFixture.h"
+#include "KUtility.h"
 #include "vorlan_geometry_queries.h"
 #include "vorlan_materials.h"
 
@@ -333,9 +334,21 @@ TEST_F(GraphicsExport, ShellWithItsOwnColourTakesItOverTheOwners) {
 }
 
 TEST_F(GraphicsExport, TextureMappingReadsObjectFlagAndInvertsTheTransform) {
+  // The import names a segment that holds the texture's matrix.
+  KC_Open_Segment("/include library/texture_transformations/quarter");
+  const float quarter[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  KC_Set_Texture_Matrix(quarter);
+  KC_Close_Segment();
+  KC_Open_Segment("/include library/texture_transformations/bare");
+  KC_Close_Segment();
   KC_Open_Segment("/mapped");
   KC_Define_Local_Texture("object", "source = none, parameterization source = object");
   KC_Define_Local_Texture("scaled", "source = none, transform=((2 0 0 0)(0 2 0 0)(0 0 1 0)(0 0 0 1))");
+  const std::string tail = ", decal, interpolation filter = on, no decimation filter, no downsampling, parameter offset = 0";
+  KC_Define_Local_Texture("imported", ("source = none, parameterization source = uv, modulate, tiling = repeat, "
+                                       "transform = /include library/texture_transformations/quarter" + tail).c_str());
+  KC_Define_Local_Texture("unknown", ("source = none, transform = /include library/texture_transformations/gone" + tail).c_str());
+  KC_Define_Local_Texture("matrixless", ("source = none, transform = /include library/texture_transformations/bare" + tail).c_str());
   KC_Close_Segment();
   struct Case {
     const char* color;
@@ -344,6 +357,9 @@ TEST_F(GraphicsExport, TextureMappingReadsObjectFlagAndInvertsTheTransform) {
   };
   const Case cases[] = {{"faces = (diffuse = object)", true, 1.0f},
                         {"faces = (diffuse = scaled)", false, 0.5f},
+                        {"faces = (diffuse = imported)", false, 0.25f},
+                        {"faces = (diffuse = unknown)", false, 1.0f},
+                        {"faces = (diffuse = matrixless)", false, 1.0f},
                         {"faces = (diffuse = (r=1 g=1 b=1))", false, 1.0f}};
   for (const Case& c : cases) {
     KC_Open_Segment("/mapped");
@@ -358,6 +374,81 @@ TEST_F(GraphicsExport, TextureMappingReadsObjectFlagAndInvertsTheTransform) {
     EXPECT_FLOAT_EQ(transform[5], c.scale) << c.color;
     EXPECT_FLOAT_EQ(transform[10], 1.0f) << c.color;
   }
+}
+
+// A texture whose definition has a transformation is imported with the inverse matrix in a
+// segment of its own; exported, the texture coordinates carry the matrix, and they come back so,
+// also from a second round trip.
+TEST_F(GraphicsExport, ATexturesTransformSurvivesRoundTrips) {
+  QMXGraphTextureTransformationData transformation{};
+  transformation.m_size = sizeof transformation;
+  const double matrix[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0.5, 0.25, 0, 1};
+  std::memcpy(transformation.m_matrix, matrix, sizeof matrix);
+  QMXGraphTextureTransformation* transform = nullptr;
+  ASSERT_EQ(QMXGraphTextureTransformationCreate(&transformation, &transform), QMX_SUCCESS);
+  const uint32_t texture = samples::InsertPngTexture();
+  {
+    // The sample's texture, given the transformation: a definition of its own.
+    const Held<QMXGraphTextureApplicationData> application(QMXGlobalGetGraphTextureApplicationData, texture);
+    const Held<QMXGraphTextureDefinitionData> plain(QMXGlobalGetGraphTextureDefinitionData,
+                                                     application->m_textureDefinitionIndex);
+    QMXGraphTextureDefinitionData definition = *plain.operator->();
+    definition.m_textureTransformation = transform;
+    uint32_t definitionIndex = 0;
+    ASSERT_EQ(QMXGlobalInsertGraphTextureDefinition(&definition, &definitionIndex), QMX_SUCCESS);
+    QMXGraphTextureApplicationData moved = *application.operator->();
+    moved.m_textureDefinitionIndex = definitionIndex;
+    uint32_t movedIndex = 0;
+    ASSERT_EQ(QMXGlobalInsertGraphTextureApplication(&moved, &movedIndex), QMX_SUCCESS);
+    QMXAsmPartDefinition* part = samples::MakePart(
+        {samples::MakeBodyOf(samples::MakeTexturedTessellation(samples::BoxMesh({0, 0, 0}, {10, 10, 1}), 10), "Tile body")},
+        "Tile");
+    QMXAsmProductOccurrence* tile = samples::MakeOccurrence({.m_name = "Tile", .m_part = part});
+    samples::SetGraphics(tile, samples::InsertStyle(movedIndex, true, 255), 131);
+    QMXAsmModelFile* model = samples::MakeModelFile({tile}, 1.0, "tile");
+    ASSERT_EQ(QMXStandInSaveModelFile(model, TempFile("tile.prc").c_str()), QMX_SUCCESS);
+    QMXAsmModelFileDelete(model);
+  }
+
+  // The parameters of the tree's one shell, and the tree as it dumps with its textures.
+  struct Mapped {
+    std::vector<float> parameters;
+    std::string textures;
+  };
+  auto import = [&](const std::string& file, const char* segment) {
+    const KKey key = KC_Open_Segment(segment);
+    KC_Close_Segment();
+    EXPECT_EQ(static_cast<KInputHandler&>(handler_).FileInputByKey(file.c_str(), key, nullptr), KFileIOResult::Success);
+    std::vector<KKey> shells;
+    KUtility::FindContents(key, "shell", shells);
+    Mapped out;
+    if (shells.size() != 1) return out;
+    int width = 0, points = 0, strips = 0, faces = 0;
+    KC_MShow_Vertex_Parameter_Size(shells[0], &width);
+    KC_Show_Shell_By_Tristrips_Size(shells[0], &points, &strips, &faces);
+    EXPECT_EQ(width, 2);
+    std::vector<char> exist(static_cast<size_t>(points));
+    out.parameters.resize(static_cast<size_t>(points * width));
+    KC_MShow_Vertex_Parameters_W_Ex(shells[0], 0, points, exist.data(), &width, out.parameters.data());
+    out.textures = vorlan::testing::DumpTree(key);
+    return out;
+  };
+  const Mapped first = import(TempFile("tile.prc"), "/first");
+  ASSERT_FALSE(first.parameters.empty());
+  EXPECT_NE(first.textures.find("transform = /include library/texture_transformations/"), std::string::npos)
+      << first.textures;
+
+  const std::string once = TempFile("once.prc"), twice = TempFile("twice.prc");
+  ASSERT_EQ(Export(once, KC_Find_Segment("/first"), nullptr), KFileIOResult::Success);
+  const Mapped second = import(once, "/second");
+  ASSERT_EQ(second.parameters.size(), first.parameters.size());
+  EXPECT_EQ(second.textures.find("transform ="), std::string::npos) << "the matrix is in the coordinates now";
+  for (size_t v = 0; v < first.parameters.size() / 2; ++v) {
+    EXPECT_FLOAT_EQ(second.parameters[2 * v], 2 * first.parameters[2 * v] + 0.5f) << v;
+    EXPECT_FLOAT_EQ(second.parameters[2 * v + 1], 4 * first.parameters[2 * v + 1] + 0.25f) << v;
+  }
+  ASSERT_EQ(Export(twice, KC_Find_Segment("/second"), nullptr), KFileIOResult::Success);
+  EXPECT_EQ(import(twice, "/third").parameters, second.parameters);
 }
 
 }  // namespace

@@ -231,6 +231,27 @@ TEST_F(ViewImport, AQuotedNameOverTheConditionBufferIsCutBeforeItsNumber) {
     EXPECT_EQ(layer.substr(0, 11), "`xxxxxxxxxx");
   }
   EXPECT_NE(layers[0], layers[1]) << "the unique numbers survive the cut";
+
+  // Cut once to the room, whole characters kept: a megabyte of name, and two-byte characters
+  // beside backquotes, which the quoting doubles.
+  std::string mixed;
+  for (int i = 0; i < 400; ++i) mixed += "\xC3\xA9`";
+  for (const std::string& name : {std::string(1000000, 'y'), mixed}) {
+    view_ = std::make_unique<KBaseView>(KC_Create_Segment("/view2"));
+    ASSERT_EQ(Import({samples::MakeView({.m_name = name.c_str()})}), KFileIOResult::Success);
+    const std::string layer = ViewLayers().at(0);
+    EXPECT_LT(layer.size(), 1024u);
+    EXPECT_GE(layer.size(), 1024u - 4) << "no more than a character short of the room";
+    // The layer quotes the name's start and the blank before the number.
+    std::string unquoted;
+    for (std::size_t i = 1; i + 1 < layer.size(); ++i) {
+      unquoted += layer[i];
+      if (layer[i] == '`') ++i;
+    }
+    const std::string stem = unquoted.substr(0, unquoted.find_last_of(' '));
+    EXPECT_EQ(name.compare(0, stem.size(), stem), 0);
+    EXPECT_NE(static_cast<unsigned char>(name[stem.size()]) & 0xC0, 0x80) << "cut inside a character";
+  }
 }
 
 TEST_F(ViewImport, AnOwnerNameOverTheOptionBufferIsLeftOutOfTheLayer) {
@@ -317,6 +338,41 @@ TEST_F(ViewImport, PmiMarkupsGetTheDefaultDisplayByTheirViewAssociation) {
     EXPECT_EQ(first != std::string::npos, c.styled) << tree;
     if (first != std::string::npos) EXPECT_EQ(tree.find("conditional style", first + 1), std::string::npos) << tree;
     KC_Delete_By_Key(occurrence);
+  }
+}
+
+// The "_pmi" segment that gets the styles is the first one in a search of every segment below
+// the key, or a part's own "_pmi" met before it (though a deeper one of the part comes first in
+// the search); asking for the segments below first, level by level as the walk does, gives the
+// same answer.
+TEST_F(ViewImport, ViewStylesTakeTheFirstPmiBelowTheKey) {
+  for (const bool deepFirst : {true, false}) {
+    SCOPED_TRACE(deepFirst ? "a deep one first" : "the part's own");
+    vorlan::testing::ResetDatabase();
+    const KKey top = KC_Open_Segment("/target/top");
+    std::vector<KKey> chain;
+    KKey deep = -1;
+    if (deepFirst) {
+      for (int i = 0; i < 300; ++i) chain.push_back(KC_Open_Segment(("l" + std::to_string(i)).c_str()));
+      deep = KC_Create_Segment("_pmi");
+      for (size_t i = 0; i < chain.size(); ++i) KC_Close_Segment();
+    }
+    const KKey part = KC_Open_Segment("part");
+    KC_Set_User_Options("vqmx_type=part");
+    const KKey inner = KC_Open_Segment("x");
+    KC_Create_Segment("_pmi");
+    KC_Close_Segment();
+    const KKey own = KC_Create_Segment("_pmi");
+    KC_Close_Segment();
+    KC_Close_Segment();
+
+    KFolvoQuarixImporter once(nullptr);
+    EXPECT_EQ(once.FirstPmiSegment(top), deepFirst ? deep : own);
+    KFolvoQuarixImporter levels(nullptr);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) levels.FirstPmiSegment(*it);
+    levels.FirstPmiSegment(inner);
+    levels.FirstPmiSegment(part);
+    EXPECT_EQ(levels.FirstPmiSegment(top), deepFirst ? deep : own);
   }
 }
 

@@ -1,8 +1,11 @@
 // The walk over occurrences, parts and prototypes: segment structure, shared prototypes,
 // skip rules, progress, drawing counts and self-referring models.
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 
+#include "HostileModels.h"
 #include "ImportFixture.h"
 #include "KFolvoQuarixImporter.h"
 #include "ModelTreeWalk.h"
@@ -147,6 +150,25 @@ class WalkTest : public ImportFixture {
     QMXMiscCascadedAttributesDelete(root);
     KC_Close_Segment();
     KC_Close_Segment();
+  }
+
+  // Compares the renumbered tree with a golden file; KQ_WRITE_GOLDEN names a folder to write to.
+  void ExpectGolden(const std::string& tree, const std::string& name) {
+    EXPECT_EQ(Renumbered(tree), Renumbered(Golden(name)));
+    if (const char* out = std::getenv("KQ_WRITE_GOLDEN")) std::ofstream(std::string(out) + "/" + name) << tree;
+  }
+
+  // Imports a model file through the plug-in's entry.
+  std::string ImportModel(QMXAsmModelFile* modelFile) {
+    KInputHandlerOptions options;
+    EXPECT_EQ(ImportModelFile(modelFile, options), KFileIOResult::Success);
+    return Tree();
+  }
+
+  void ResetTarget() {
+    vorlan::testing::ResetDatabase();
+    target_ = KC_Create_Segment("/target");
+    static_cast<KInputHandler&>(handler_).ClearInputEvents();
   }
 
   static bool InCache(VHash<const void*, KKey>& cache, const void* entity) {
@@ -428,6 +450,42 @@ TEST_F(WalkTest, SharedChildrenAreImportedOnceAndIncludedWhereTheyRepeat) {
   EXPECT_EQ(CountOccurrences(wide, memo), 0xFFFFFFFFu);
   EXPECT_EQ(CountDrawingViews(wide), 0u);
   EXPECT_FALSE(ContainsDrawingModels(wide));
+}
+
+// One occurrence listed under two parents of different looks is walked under each: the shown
+// instance has its body though the hidden one came first, and each instance shows the colour
+// of its own parent.
+TEST_F(WalkTest, SharedOccurrenceKeepsTheLookOfEachParent) {
+  ExpectGolden(ImportModel(samples::hostile::HiddenThenShownModel()), "walk_hidden_then_shown.txt");
+  const std::string hidden = Tree();
+  EXPECT_EQ(Count(hidden, "segment \"Representation Item \\d{5}\""), 1u) << hidden;
+  EXPECT_EQ(Count(hidden, "\n *include "), 0u) << hidden;
+
+  ResetTarget();
+  ExpectGolden(ImportModel(samples::hostile::TwoColourOverridesModel()), "walk_two_colours.txt");
+  const std::string colours = Tree();
+  for (const char* colour : {"r=1 g=0 b=0", "r=0 g=0 b=1"})
+    EXPECT_EQ(Count(colours, std::string("segment \"Shell \\d{5}\"\n *color \"geometry diffuse\" = \"\\(") + colour), 1u)
+        << colours;
+}
+
+// The same for a prototype: users of one look share its segment, a user of another look gets
+// one of its own, and the shown users' segments hold the body.
+TEST_F(WalkTest, SharedPrototypeKeepsTheLookOfEachUser) {
+  QMXAsmProductOccurrence* prototype = Occurrence({.part = Part({}, {samples::MakeBody(samples::TetraMesh(1), "tip")})});
+  QMXAsmProductOccurrence* hidden = Occurrence({.prototype = prototype});
+  Behaviour(hidden, 0x0000);
+  QMXAsmProductOccurrence* shown = Occurrence({.prototype = prototype});
+  QMXAsmProductOccurrence* again = Occurrence({.prototype = prototype});
+  const std::string tree = ImportTree({Occurrence({.children = {hidden, shown, again}})});
+  EXPECT_EQ(Count(tree, "segment \"Prototype GPR \\d{5}\""), 2u) << tree;
+  EXPECT_EQ(Count(tree, "segment \"Representation Item \\d{5}\""), 1u) << tree;
+  const std::regex includes("include \"/target/model_include/(Prototype GPR \\d{5})\"");
+  std::vector<std::string> targets;
+  for (std::sregex_iterator it(tree.begin(), tree.end(), includes), end; it != end; ++it) targets.push_back((*it)[1]);
+  ASSERT_EQ(targets.size(), 3u) << tree;
+  EXPECT_NE(targets[0], targets[1]);
+  EXPECT_EQ(targets[1], targets[2]);
 }
 
 // Chains far deeper than real assemblies (and than the stack allows) are cut at the depth

@@ -272,4 +272,63 @@ TEST(Kitio, ExportWritesTheImportedTreeWhichImportsAgain) {
   EXPECT_EQ(Kitio("export a.prc export", "b.prc").exitCode, 2) << "one export per run";
 }
 
+// kitio run by the shell with `arguments` as they stand, standard output sent as `redirect`
+// says (collected when empty); the error stream is collected.
+struct ShellRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+ShellRun KitioLine(const std::string& arguments, const std::string& redirect = "") {
+  const std::string errFile = ::testing::TempDir() + "kitio_err_" + std::to_string(::getpid());
+  const std::string line = "'" + std::string(KQ_KITIO) + "' " + arguments + " " + redirect + " 2>'" + errFile + "'";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return {-1, "", ""};
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  ShellRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFile(errFile)};
+  std::remove(errFile.c_str());
+  return run;
+}
+
+// An output type that nothing writes is refused before the import runs, with the types that
+// can be written.
+TEST(Kitio, UnwritableOutputTypeIsRefusedBeforeTheImport) {
+  const std::string out = ::testing::TempDir() + "kitio_out.xyz";
+  const ShellRun run = KitioLine("import '" + Sample("bracket.stl") + "' export '" + out + "'");
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kitio: no output handler for " + out + "; the types that can be written: prc, iges, step, x_t, stl\n");
+  std::ifstream written(out);
+  EXPECT_FALSE(written.good());
+}
+
+// A printout that does not reach standard output is a failure, told on the error stream.
+TEST(Kitio, LostPrintoutIsAFailure) {
+  const struct {
+    const char* redirect;
+    std::string err;
+  } cases[] = {{"> /dev/full", "kitio: write error: No space left on device\n"},
+               {">&-", "kitio: write error: Bad file descriptor\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const ShellRun run = KitioLine("import '" + Sample("bracket.stl") + "'", c.redirect);
+    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // A short printout is lost at the end only, when it is flushed.
+  const ShellRun types = KitioLine("types", "> /dev/full");
+  EXPECT_EQ(types.exitCode, 6);
+  EXPECT_EQ(types.err.rfind("kitio: write error", 0), 0u) << types.err;
+}
+
+TEST(Kitio, PluginThatCannotLoadIsToldWithTheLoadersReason) {
+  const ShellRun run = KitioLine("--plugin /nonexistent/folder/x.kio types");
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.err.rfind("kitio: cannot load the plug-in /nonexistent/folder/x.kio: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Every bundled model imported, exported to PRC and imported again through kitio keeps what
 // its shells show: their points and faces, the names above them, their net colour,
-// transparency and texture (its definition and pixels), its views, their names and cameras; STL output of an imported STL writes
-// the model's triangles.
+// transparency and texture (its definition and pixels), its views, their names and cameras;
+// round trips add no texture or image. STL output writes every triangle of the model; a write
+// that fails leaves the file it was to replace as it was.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -260,20 +262,115 @@ INSTANTIATE_TEST_SUITE_P(Samples, RoundTrip, ::testing::Values("assembly.prc", "
                            return name.substr(0, name.find('.'));
                          });
 
-TEST(KitioExport, StlOfAnImportedStlHoldsItsTriangles) {
-  const std::string out = ::testing::TempDir() + "kq_bracket_" + std::to_string(getpid()) + ".stl";
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// STL output holds every triangle of the imported model: textured ones too.
+TEST(KitioExport, StlOfAnImportedModelHoldsItsTriangles) {
+  const struct {
+    const char* sample;
+    std::uint32_t triangles;
+  } cases[] = {{"bracket.stl", 24}, {"styled.prc", 48}, {"drawing.prc", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const std::string out = ::testing::TempDir() + "kq_triangles_" + std::to_string(getpid()) + ".stl";
+    int code = -1;
+    const std::string said =
+        RunKitio("import " + Quoted(std::string(KQ_SAMPLES_DIR) + "/" + c.sample) + " export " + Quoted(out), code);
+    ASSERT_EQ(code, 0) << said;
+    const std::string bytes = ReadAll(out);
+    std::remove(out.c_str());
+    ASSERT_GE(bytes.size(), 84u);
+    EXPECT_NE(bytes.rfind("solid", 0), 0u) << "binary, not text";
+    std::uint32_t triangles = 0;
+    std::memcpy(&triangles, bytes.data() + 80, sizeof triangles);
+    EXPECT_EQ(triangles, c.triangles);
+    EXPECT_EQ(bytes.size(), 84u + 50u * triangles);
+  }
+}
+
+TEST(KitioExport, StlOfATreeWithoutTrianglesIsRefused) {
+  const std::string out = ::testing::TempDir() + "kq_nothing_" + std::to_string(getpid()) + ".stl";
   int code = -1;
-  RunKitio("import " + Quoted(std::string(KQ_SAMPLES_DIR) + "/bracket.stl") + " export " + Quoted(out), code);
-  ASSERT_EQ(code, 0);
-  std::ifstream in(out, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(out.c_str());
-  ASSERT_GE(bytes.size(), 84u);
-  EXPECT_NE(bytes.rfind("solid", 0), 0u) << "binary, not text";
-  std::uint32_t triangles = 0;
-  std::memcpy(&triangles, bytes.data() + 80, sizeof triangles);
-  EXPECT_EQ(triangles, 24u) << "the bracket's triangles";
-  EXPECT_EQ(bytes.size(), 84u + 50u * triangles);
+  const std::string said = RunKitio("export " + Quoted(out), code);
+  EXPECT_EQ(code, 13) << said;
+  EXPECT_NE(said.find("could not write " + out + ": the model holds nothing that this output type can write"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(std::ifstream(out).good());
+}
+
+// The lines of a dump that start with the prefix.
+size_t CountLines(const std::string& dump, const std::string& prefix) {
+  size_t count = 0;
+  for (const Line& line : Lines(dump)) count += line.text.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+// Each round trip of the styled model keeps its one texture on its one image.
+TEST(KitioExport, RoundTripsKeepOneTextureAndOneImage) {
+  const std::string base = ::testing::TempDir() + "kq_trip_" + std::to_string(getpid()) + "_";
+  std::string from = std::string(KQ_SAMPLES_DIR) + "/styled.prc";
+  int code = -1;
+  const std::string first = RunKitio("import " + Quoted(from), code);
+  ASSERT_EQ(code, 0) << first;
+  const std::vector<Shell> shells = Shells(first);
+  for (int trip = 1; trip <= 3; ++trip) {
+    SCOPED_TRACE(trip);
+    const std::string to = base + std::to_string(trip) + ".prc";
+    RunKitio("import " + Quoted(from) + " export " + Quoted(to), code);
+    ASSERT_EQ(code, 0);
+    const std::string dump = RunKitio("import " + Quoted(to), code);
+    ASSERT_EQ(code, 0) << dump;
+    EXPECT_EQ(CountLines(dump, "texture \""), 1u) << dump;
+    EXPECT_EQ(CountLines(dump, "image "), 1u) << dump;
+    const std::vector<Shell> after = Shells(dump);
+    ASSERT_EQ(after.size(), shells.size());
+    for (size_t i = 0; i < shells.size(); ++i) EXPECT_EQ(FaceColor(after[i]), FaceColor(shells[i])) << "shell " << i;
+    if (trip > 1) std::remove(from.c_str());
+    from = to;
+  }
+  std::remove(from.c_str());
+}
+
+// Past a file size limit (its signal ignored) the export fails, says why, and leaves the file it
+// was to replace byte for byte and nothing beside it.
+TEST(KitioExport, AFailedWriteLeavesTheOldFile) {
+  std::string pattern = ::testing::TempDir() + "kq_limit_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string folder = pattern;
+  const std::string sample = std::string(KQ_SAMPLES_DIR) + "/styled.prc";
+  std::string old;
+  for (int i = 0; i < 1000; ++i) old += static_cast<char>('a' + i % 26);
+  for (const char* name : {"out.prc", "out.stl"}) {
+    SCOPED_TRACE(name);
+    const std::string target = folder + "/" + name;
+    std::ofstream(target, std::ios::binary) << old;
+    // Two blocks of 512 bytes: less than either output of the styled model.
+    const std::string line = "sh -c \"ulimit -f 2; trap '' XFSZ; exec '" + std::string(KQ_KITIO) + "' import " +
+                             Quoted(sample) + " export " + Quoted(target) + "\" 2>&1";
+    FILE* pipe = popen(line.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 13) << said;
+    EXPECT_NE(said.find("could not write " + target + ": the file would exceed the file size limit"), std::string::npos)
+        << said;
+    EXPECT_EQ(ReadAll(target), old);
+    size_t entries = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (const dirent* entry = ::readdir(dir))
+        entries += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 ? 1 : 0;
+      ::closedir(dir);
+    }
+    EXPECT_EQ(entries, 1u) << "the old file alone";
+    std::remove(target.c_str());
+  }
+  ::rmdir(folder.c_str());
 }
 
 TEST(KitioExport, RefusedOutputSaysWhy) {

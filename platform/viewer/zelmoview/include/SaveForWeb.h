@@ -2,7 +2,9 @@
 //
 // Results: 0 written; 2 no model path; 3 the model file does not exist; 4 the model cannot be
 // read (not a regular file, or a read error); 5 the page cannot be written; 6 no application or
-// no window. Each step is written to the log stream when it is usable.
+// no window; 8 the output is the model file itself (also through a link or another spelling
+// of its path), which is left as it is. Each step is written to the log stream when it is
+// usable; a failure's reason also goes to standard error, one line naming the file.
 //
 // Test control (read only here): KQ_VIEWER_SAVE_RESULT=<n> makes the call log the request and
 // answer n without writing anything.

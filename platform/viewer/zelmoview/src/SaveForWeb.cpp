@@ -3,13 +3,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <system_error>
 
 namespace {
 
-enum SaveResult { kSaved = 0, kNoModel = 2, kModelMissing = 3, kModelUnreadable = 4, kPageFailed = 5, kNoViewer = 6 };
+enum SaveResult {
+  kSaved = 0,
+  kNoModel = 2,
+  kModelMissing = 3,
+  kModelUnreadable = 4,
+  kPageFailed = 5,
+  kNoViewer = 6,
+  kOutputIsModel = 8,
+};
 
 class StepLog {
  public:
@@ -25,6 +35,13 @@ class StepLog {
  private:
   std::ostream* m_stream;
 };
+
+// A failure: the reason goes to the log and, as one line naming the file, to standard error.
+int Fail(StepLog& steps, int result, const std::string& file, const std::string& reason) {
+  steps.Write(reason);
+  std::cerr << "SaveForWeb: " << (file.empty() ? std::string() : file + ": ") << reason << std::endl;
+  return result;
+}
 
 std::string EscapeHtml(const std::string& text) {
   std::string out;
@@ -68,49 +85,38 @@ int SaveForWeb(ZString modelPath, ZString outputPath, HWND window, ZApplication*
     steps.Write("answering ", chosen, " by request");
     return chosen;
   }
-  if (application == nullptr || window == nullptr) {
-    steps.Write("no application or no window");
-    return kNoViewer;
-  }
-  if (model.empty()) {
-    steps.Write("no model given");
-    return kNoModel;
-  }
+  if (application == nullptr || window == nullptr) return Fail(steps, kNoViewer, "", "no application or no window");
+  if (model.empty()) return Fail(steps, kNoModel, output, "no model given");
   std::error_code error;
   fs::file_status status = fs::status(model, error);
-  if (!fs::exists(status)) {
-    steps.Write("model not found");
-    return kModelMissing;
-  }
-  if (!fs::is_regular_file(status)) {
-    steps.Write("model is not a file");
-    return kModelUnreadable;
+  if (!fs::exists(status)) return Fail(steps, kModelMissing, model, "model not found");
+  if (!fs::is_regular_file(status)) return Fail(steps, kModelUnreadable, model, "model is not a file");
+  // The page must not take the model's place, whatever spelling or link leads to it.
+  if (fs::equivalent(model, output, error)) {
+    return Fail(steps, kOutputIsModel, output, "the output is the model file itself; nothing written");
   }
 
   std::ifstream in(model, std::ios::binary);
-  if (!in) {
-    steps.Write("model cannot be opened");
-    return kModelUnreadable;
-  }
+  if (!in) return Fail(steps, kModelUnreadable, model, "model cannot be opened");
   char block[8192];
   std::uintmax_t size = 0;
   while (in.read(block, sizeof block) || in.gcount() > 0) size += static_cast<std::uintmax_t>(in.gcount());
-  if (in.bad()) {
-    steps.Write("model cannot be read");
-    return kModelUnreadable;
-  }
+  if (in.bad()) return Fail(steps, kModelUnreadable, model, "model cannot be read");
   steps.Write("read ", size, " bytes");
 
   std::string name = EscapeHtml(fs::path(model).filename().string());
+  errno = 0;
   std::ofstream page(output, std::ios::binary | std::ios::trunc);
+  if (!page.is_open()) {
+    const int cause = errno;
+    return Fail(steps, kPageFailed, output,
+                std::string("page cannot be written") + (cause != 0 ? std::string(": ") + std::strerror(cause) : ""));
+  }
   page << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << name
        << "</title>\n<style>body{font-family:sans-serif;margin:2em}</style>\n</head>\n<body>\n<h1>" << name
        << "</h1>\n<p class=\"model-size\">" << size << " bytes</p>\n</body>\n</html>\n";
   page.close();
-  if (!page) {
-    steps.Write("page cannot be written");
-    return kPageFailed;
-  }
+  if (!page) return Fail(steps, kPageFailed, output, "page cannot be written");
   steps.Write("wrote page");
   return kSaved;
 }
