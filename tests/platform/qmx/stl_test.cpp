@@ -574,8 +574,12 @@ TEST_F(StlForms, BinaryNormalsAndRefusals) {
   Write(binary);
   EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
   EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE), "binary STL whose header counts 3 facets has 234 bytes; this file has 224");
-  // Another status answers its own text.
+  // Another status answers its own text, and so does this one after another call: the detail
+  // belongs to the call that failed.
   EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_FILE_ERROR), "the file cannot be opened, read or written");
+  int32_t major = 0, minor = 0;
+  EXPECT_EQ(QMXDllGetVersion(&major, &minor), QMX_SUCCESS);
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE), "the file's content is malformed");
 }
 
 // ---- many workers -------------------------------------------------------------------------
