@@ -1,6 +1,6 @@
 // Expansion of one face of a million triangles (a waved grid, its points numbered as they first
-// appear and a normal per triangle, as an STL file gives it) into a shell face: on the calling
-// thread alone and on the machine's cores.
+// appear and a normal per triangle, as an STL file gives it) into a shell face, on the calling
+// thread as the import runs it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,7 +43,6 @@ struct GridFace {
   }
 };
 
-// Argument: 0 for the calling thread alone, else the most workers.
 void BM_ExpandGridFace(benchmark::State& state) {
   static const GridFace grid(500, 1000);
   std::uint32_t sizes[1] = {static_cast<std::uint32_t>(grid.stream.size() / 6)};
@@ -56,8 +55,6 @@ void BM_ExpandGridFace(benchmark::State& state) {
   tessellation.m_size = sizeof tessellation;
   tessellation.m_triangulatedIndexes = const_cast<std::uint32_t*>(grid.stream.data());
   tessellation.m_triangulatedCount = static_cast<std::uint32_t>(grid.stream.size());
-  const auto workers = static_cast<unsigned>(state.range(0));
-  const ExpandWork work = workers == 0 ? ExpandWork{UINT32_MAX, 0} : ExpandWork{kParallelTriangles, workers};
   for (auto _ : state) {
     state.PauseTiming();
     FaceBuilder face(grid.source.PointCount());
@@ -68,7 +65,7 @@ void BM_ExpandGridFace(benchmark::State& state) {
     face.normals.reserve(3 * std::size_t(grid.source.PointCount()));
     face.useCount.reserve(grid.source.PointCount());
     face.nextVertex.reserve(grid.source.PointCount());
-    if (!ExpandFace(record, tessellation, grid.source, 0.9998477f, face, work)) {
+    if (!ExpandFace(record, tessellation, grid.source, 0.9998477f, face)) {
       state.SkipWithError("the expansion failed");
       break;
     }
@@ -79,6 +76,6 @@ void BM_ExpandGridFace(benchmark::State& state) {
   }
   state.counters["triangles_per_s"] = benchmark::Counter(double(sizes[0]), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ExpandGridFace)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExpandGridFace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <streambuf>
@@ -93,6 +94,32 @@ const std::string& StlFile(int64_t triangles) {
   return path;
 }
 
+// The same grid as ASCII, numbers in exponent form as common tools write them, beside the
+// binary file.
+const std::string& AsciiStlFile(int64_t triangles) {
+  static std::map<int64_t, std::string> files;
+  std::string& path = files[triangles];
+  if (!path.empty()) return path;
+  const std::string& binary = StlFile(triangles);
+  path = binary.substr(0, binary.size() - 4) + "_ascii.stl";
+  std::ifstream in(binary, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "solid waved_grid\n";
+  char text[512];
+  for (size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+    float v[12];
+    std::memcpy(v, bytes.data() + at, sizeof v);
+    const int size = std::snprintf(text, sizeof text,
+                                   "  facet normal %e %e %e\n    outer loop\n      vertex %e %e %e\n      vertex %e %e %e\n"
+                                   "      vertex %e %e %e\n    endloop\n  endfacet\n",
+                                   v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+    out.write(text, size);
+  }
+  out << "endsolid waved_grid\n";
+  return path;
+}
+
 struct RemoveFiles {
   ~RemoveFiles() {
     for (const GridSize& size : kSizes) {
@@ -100,6 +127,7 @@ struct RemoveFiles {
                                 ("kq_bench_grid_" + std::to_string(size.triangles) + "_" + std::to_string(::getpid()) + ".stl"))
                                    .string();
       std::remove(path.c_str());
+      std::remove((path.substr(0, path.size() - 4) + "_ascii.stl").c_str());
     }
   }
 } g_removeFiles;
@@ -191,11 +219,10 @@ void BM_StlMinimalParse(benchmark::State& state) {
   Report(state, triangles, peak);
 }
 
-// The CAD library's load of the file alone (its STL reader into a model file), by the given
-// number of workers (0: as many as the file's size calls for).
-void BM_StlLibraryLoad(benchmark::State& state) {
+// The CAD library's load of the file alone (its STL reader into a model file), binary or ASCII,
+// by the given number of workers (0: as many as the file's size calls for).
+void LibraryLoad(benchmark::State& state, const std::string& path) {
   const int64_t triangles = state.range(0);
-  const std::string& path = StlFile(triangles);
   QMXStandInReset();
   if (QMXDllInitialize(25, 5) != QMX_SUCCESS) {
     state.SkipWithError("the library did not start");
@@ -222,6 +249,9 @@ void BM_StlLibraryLoad(benchmark::State& state) {
   QMXStandInReset();
   Report(state, triangles, peak);
 }
+
+void BM_StlLibraryLoad(benchmark::State& state) { LibraryLoad(state, StlFile(state.range(0))); }
+void BM_StlLibraryLoadAscii(benchmark::State& state) { LibraryLoad(state, AsciiStlFile(state.range(0))); }
 
 #if KQ_BENCH_ASSIMP
 // Assimp's reader without post-processing.
@@ -277,6 +307,11 @@ BENCHMARK(BM_StlImportPrinted)->Apply(Sizes);
 BENCHMARK(BM_StlImport)->Apply(Sizes);
 BENCHMARK(BM_StlMinimalParse)->Apply(Sizes);
 BENCHMARK(BM_StlLibraryLoad)
+    ->ArgsProduct({{1'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(0.5);
+BENCHMARK(BM_StlLibraryLoadAscii)
     ->ArgsProduct({{1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

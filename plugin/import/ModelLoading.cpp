@@ -168,9 +168,6 @@ KFileIOResult KFolvoQuarixImporter::LoadModelFile(const wchar_t* fileName, KInpu
   int result = 3;
   if (LoadSucceeded(status)) {
     result = 1;
-  } else if (status == QMX_OUT_OF_MEMORY) {
-    if (m_inputHandler != nullptr)
-      m_inputHandler->ReportInputProgress("Error: the CAD library ran out of memory loading the model file.");
   } else if (status == kLoadChooseConfiguration) {
     try {
       result = ChooseConfiguration(context);
@@ -180,6 +177,10 @@ KFileIOResult KFolvoQuarixImporter::LoadModelFile(const wchar_t* fileName, KInpu
       context.m_modelFile = nullptr;
       throw;
     }
+  } else if (m_inputHandler != nullptr) {
+    // The library's own words on why it refused the file, for whoever hosts the import.
+    const char* reason = QuarixFunctions.QMXMiscGetErrorMsg(status);
+    if (reason != nullptr && *reason != '\0') m_inputHandler->ReportInputProgress(reason);
   }
   if (result == 1 && context.m_modelFile != nullptr) {
     options->m_modelFile = context.m_modelFile;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -18,7 +16,6 @@
 #include "QuarixBinding.h"
 #include "QuarixHolders.h"
 #include "VListFunctions.h"
-#include "worker_threads.h"
 
 namespace {
 
@@ -53,8 +50,7 @@ BlendWeights Weights(std::uint32_t uses) {
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// A shared vertex's normal at its `uses`-th use; both expansions blend through this one step,
-// so that their floats agree to the bit.
+// A shared vertex's normal at its `uses`-th use.
 inline void Blend(float* blended, const float* normal, std::uint32_t uses) {
   const BlendWeights weights = Weights(uses);
   for (int c = 0; c < 3; ++c) blended[c] = weights.kept * blended[c] + weights.added * normal[c];
@@ -63,7 +59,7 @@ inline void Blend(float* blended, const float* normal, std::uint32_t uses) {
 
 // Output vertices of source points: per point a first vertex and a chain through `next` in
 // the order they were made, with their normals (three per vertex where the source has them)
-// and use counts. AddTriangle keeps them for the whole face, each worker for its own points.
+// and use counts, kept by AddTriangle for the whole face.
 struct VertexChains {
   LargeArray<int>& next;
   LargeArray<float>& normals;
@@ -214,6 +210,12 @@ bool ExpandRuns(StreamCursor& cursor, bool oneNormal, bool textured, const TessS
 
 void TessSource::Normal(std::uint64_t i, float (&out)[3]) const {
   for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(normals[3 * i + c]);
+  // A normal that is not a number in single precision says nothing: as a zero normal it is
+  // never blended into a shared vertex (a crease test with NaN would let it in).
+  if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) {
+    out[0] = out[1] = out[2] = 0.0f;
+    return;
+  }
   Normalise(out);
 }
 
@@ -276,235 +278,10 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
   }
 }
 
-namespace {
-
-// A large face's triangles on several threads. Different source points never meet: each worker
-// owns a range of point numbers and does for the corners of its points, in stream order, what
-// AddTriangle does, in arrays of its own. Each corner keeps in its face-list slot the worker's
-// number of its vertex (complemented where the corner made it); the vertices are then numbered
-// by the rank of the corner that made each, which is AddTriangle's numbering, and written out.
-//
-// The run is cut into blocks of kBlock triangles. The blocks' lowest and highest point numbers
-// let a worker pass over blocks without its points (a tessellation numbers its points much as
-// they first appear, so a worker's corners mostly lie together); stream slices of whole blocks
-// are the units of counting and writing.
-constexpr std::uint64_t kBlock = 1024;
-// Triangles that make a worker's start worth it.
-constexpr std::uint64_t kTrianglesPerWorker = 16384;
-
-struct TriangleRun {
-  const std::uint32_t* words;  // the run's first triangle
-  std::uint64_t triangles;
-  bool oneNormal;
-  std::uint64_t stride;  // words per triangle
-  std::uint64_t blocks;
-  std::uint32_t Point(std::uint64_t t, int k) const {
-    return words[t * stride + (oneNormal ? 1 + k : 2 * k + 1)] / 3;
-  }
-  std::uint32_t Normal(std::uint64_t t, int k) const { return words[t * stride + (oneNormal ? 0 : 2 * k)] / 3; }
-  // Triangles of stream slice s of n: whole blocks.
-  std::pair<std::uint64_t, std::uint64_t> Slice(unsigned s, unsigned n) const {
-    const auto [b0, b1] = worker_threads::Slice(blocks, s, n);
-    return {b0 * kBlock, std::min(triangles, b1 * kBlock)};
-  }
-};
-
-// Source points [begin, end) of one worker and the chains of output vertices it makes of them.
-struct PointOwner {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  LargeArray<int> first;             // by point - begin, -1 for none
-  LargeArray<int> next;              // by the worker's vertex
-  LargeArray<float> normals;         // three per vertex when the source has normals
-  LargeArray<std::uint32_t> uses;    // by the worker's vertex
-  LargeArray<int> global;            // output number by the worker's vertex
-  std::vector<std::uint32_t> made;   // vertices made, by stream slice
-  std::vector<std::uint32_t> heads;  // of them those first of their point, by stream slice
-};
-
-// The worker that owns a point, sought from the one found last: the corners of a stream slice
-// mostly belong to few workers. Every point is below the last worker's end.
-class OwnerFinder {
- public:
-  explicit OwnerFinder(std::vector<PointOwner>& owners) : m_owners(owners) {}
-  PointOwner& Owner(std::uint32_t point) {
-    if (point < m_owners[m_last].begin || point >= m_owners[m_last].end) {
-      m_last = 0;
-      while (point >= m_owners[m_last].end) ++m_last;
-    }
-    return m_owners[m_last];
-  }
-
- private:
-  std::vector<PointOwner>& m_owners;
-  std::size_t m_last = 0;
-};
-
-// The chains of one worker's points over the whole run.
-void BuildChains(const TriangleRun& run, const std::uint32_t* low, const std::uint32_t* high, const TessSource& source,
-                 float creaseCosine, unsigned workers, int* slots, PointOwner& owner) {
-  const std::uint32_t p0 = owner.begin, p1 = owner.end;
-  owner.first.assign(p1 - p0, -1);
-  owner.next.reserve(p1 - p0);
-  owner.uses.reserve(p1 - p0);
-  if (source.hasNormals) owner.normals.reserve(3 * std::size_t(p1 - p0));
-  owner.made.assign(workers, 0);
-  owner.heads.assign(workers, 0);
-  VertexChains chains{owner.next, owner.normals, owner.uses};
-  float sourceNormal[3] = {0, 0, 0};
-  std::int64_t converted = -1;
-  for (unsigned s = 0; s < workers; ++s) {
-    const auto [b0, b1] = worker_threads::Slice(run.blocks, s, workers);
-    for (std::uint64_t b = b0; b < b1; ++b) {
-      if (high[b] < p0 || low[b] >= p1) continue;
-      const std::uint64_t t1 = std::min(run.triangles, (b + 1) * kBlock);
-      for (std::uint64_t t = b * kBlock; t < t1; ++t) {
-        for (int k = 0; k < 3; ++k) {
-          const std::uint32_t point = run.Point(t, k);
-          if (point < p0 || point >= p1) continue;
-          const float* normal = nullptr;
-          if (source.hasNormals) {
-            const std::uint32_t index = run.Normal(t, k);
-            if (index != converted) {
-              source.Normal(index, sourceNormal);
-              converted = index;
-            }
-            normal = sourceNormal;
-          }
-          int last = -1;
-          const int reuse = chains.Find(owner.first[point - p0], normal, creaseCosine, [](int) { return true; }, last);
-          int& slot = slots[4 * t + 1 + k];
-          if (reuse >= 0) {
-            chains.Use(reuse, normal);
-            slot = reuse;
-            continue;
-          }
-          slot = ~chains.Append(owner.first[point - p0], last, normal);
-          ++owner.made[s];
-          if (last < 0) ++owner.heads[s];
-        }
-      }
-    }
-  }
-}
-
-// ExpandTriangles' work for an empty face of an untextured run without colours, the size read.
-bool ExpandTrianglesOnWorkers(StreamCursor& cursor, bool oneNormal, std::uint32_t triangles, const TessSource& source,
-                              float creaseCosine, FaceBuilder& face, unsigned workers) {
-  const std::uint64_t stride = oneNormal ? 4 : 6;
-  const std::uint64_t words = stride * triangles;
-  if (cursor.position > cursor.indexCount || cursor.indexCount - cursor.position < words) return false;
-  workers = std::clamp(workers, 1u, worker_threads::kMaxWorkers);
-  const TriangleRun run{cursor.indexes + cursor.position, triangles, oneNormal, stride, (triangles + kBlock - 1) / kBlock};
-
-  // Every index is checked before anything is written, as the sequential reading would fail
-  // the face on the first bad one; each block's point numbers are noted on the way.
-  std::vector<std::uint32_t> low(run.blocks), high(run.blocks);
-  std::atomic<bool> bad{false};
-  worker_threads::Run(workers, [&](unsigned w) {
-    const auto [b0, b1] = worker_threads::Slice(run.blocks, w, workers);
-    for (std::uint64_t b = b0; b < b1 && !bad.load(std::memory_order_relaxed); ++b) {
-      std::uint32_t lowest = UINT32_MAX, highest = 0;
-      bool normalsGood = true;
-      const std::uint64_t t1 = std::min(run.triangles, (b + 1) * kBlock);
-      for (std::uint64_t t = b * kBlock; t < t1; ++t)
-        for (int k = 0; k < 3; ++k) {
-          const std::uint32_t point = run.Point(t, k);
-          lowest = std::min(lowest, point);
-          highest = std::max(highest, point);
-          if (source.hasNormals && (k == 0 || !oneNormal)) normalsGood &= run.Normal(t, k) < source.NormalCount();
-        }
-      if (!normalsGood || highest >= source.PointCount()) bad.store(true, std::memory_order_relaxed);
-      low[b] = lowest;
-      high[b] = highest;
-    }
-  });
-  if (bad.load()) return false;
-
-  face.faceList.resize(4 * std::size_t(triangles));
-  int* slots = face.faceList.data();
-  std::vector<PointOwner> owners(workers);
-  worker_threads::Run(workers, [&](unsigned w) {
-    const auto [p0, p1] = worker_threads::Slice(source.PointCount(), w, workers);
-    owners[w].begin = static_cast<std::uint32_t>(p0);
-    owners[w].end = static_cast<std::uint32_t>(p1);
-    BuildChains(run, low.data(), high.data(), source, creaseCosine, workers, slots, owners[w]);
-  });
-
-  // Output numbers: the vertices made in earlier stream slices come first.
-  std::vector<std::uint64_t> madeBefore(workers + 1, 0), headsBefore(workers + 1, 0);
-  for (unsigned s = 0; s < workers; ++s) {
-    madeBefore[s + 1] = madeBefore[s];
-    headsBefore[s + 1] = headsBefore[s];
-    for (const PointOwner& owner : owners) {
-      madeBefore[s + 1] += owner.made[s];
-      headsBefore[s + 1] += owner.heads[s];
-    }
-  }
-  const std::size_t vertices = madeBefore[workers];
-  face.points.resize(3 * vertices);
-  if (source.hasNormals) face.normals.resize(3 * vertices);
-  face.useCount.resize(vertices);
-  face.nextVertex.resize(vertices);
-  face.touched.resize(headsBefore[workers]);
-  for (PointOwner& owner : owners) owner.global.resize(owner.uses.size());
-
-  // Each slice numbers the vertices its corners made and writes them.
-  worker_threads::Run(workers, [&](unsigned s) {
-    std::uint64_t made = madeBefore[s], heads = headsBefore[s];
-    OwnerFinder find(owners);
-    const auto [t0, t1] = run.Slice(s, workers);
-    for (std::uint64_t t = t0; t < t1; ++t) {
-      slots[4 * t] = 3;
-      for (int k = 0; k < 3; ++k) {
-        const int slot = slots[4 * t + 1 + k];
-        if (slot >= 0) continue;
-        const int local = ~slot;
-        const std::uint32_t point = run.Point(t, k);
-        PointOwner& owner = find.Owner(point);
-        owner.global[local] = static_cast<int>(made);
-        for (int c = 0; c < 3; ++c) face.points[3 * made + c] = static_cast<float>(source.points[3 * std::size_t(point) + c]);
-        if (source.hasNormals)
-          for (int c = 0; c < 3; ++c) face.normals[3 * made + c] = owner.normals[3 * std::size_t(local) + c];
-        face.useCount[made] = owner.uses[local];
-        if (owner.first[point - owner.begin] == local) face.touched[heads++] = point;
-        ++made;
-      }
-    }
-  });
-
-  // The chains and the face list in output numbers.
-  worker_threads::Run(workers, [&](unsigned w) {
-    const PointOwner& owner = owners[w];
-    for (std::size_t v = 0; v < owner.global.size(); ++v)
-      face.nextVertex[std::size_t(owner.global[v])] = owner.next[v] >= 0 ? owner.global[std::size_t(owner.next[v])] : -1;
-    for (std::size_t i = 0; i < owner.first.size(); ++i)
-      if (owner.first[i] >= 0) face.firstVertex[owner.begin + i] = owner.global[std::size_t(owner.first[i])];
-    OwnerFinder find(owners);
-    const auto [t0, t1] = run.Slice(w, workers);
-    for (std::uint64_t t = t0; t < t1; ++t)
-      for (int k = 0; k < 3; ++k) {
-        int& slot = slots[4 * t + 1 + k];
-        slot = find.Owner(run.Point(t, k)).global[std::size_t(slot < 0 ? ~slot : slot)];
-      }
-  });
-  cursor.position += words;
-  return true;
-}
-
-}  // namespace
-
 bool ExpandTriangles(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source,
-                     float creaseCosine, FaceBuilder& face, const ExpandWork& work) {
+                     float creaseCosine, FaceBuilder& face) {
   std::uint32_t triangles = 0;
   if (!ReadSize(cursor, triangles)) return false;
-  const bool fresh = face.points.empty() && face.faceList.empty() && face.nextVertex.empty() && face.touched.empty();
-  if (!textured && face.faceColors.empty() && fresh && triangles >= work.parallelFrom &&
-      3 * std::uint64_t(triangles) <= std::uint64_t(INT_MAX)) {
-    const unsigned workers = work.workers > 0 ? work.workers : worker_threads::Count(triangles, kTrianglesPerWorker);
-    if (workers > 1 || work.workers > 0)
-      return ExpandTrianglesOnWorkers(cursor, oneNormal, triangles, source, creaseCosine, face, workers);
-  }
   // Words of one triangle in the stream, and where a vertex's point word lies in its entry.
   const std::uint64_t width = std::uint64_t(textured ? cursor.textureWidth : 0u) + (oneNormal ? 1u : 2u);
   const std::uint64_t triangleWords = (oneNormal ? 1u : 0u) + 3 * width;
@@ -546,7 +323,7 @@ bool ExpandStrips(StreamCursor& cursor, bool oneNormal, bool textured, const Tes
 }
 
 bool ExpandFace(const QMXTessFaceData& record, const QMXTess3DData& tessellation, const TessSource& source,
-                float creaseCosine, FaceBuilder& face, const ExpandWork& work) {
+                float creaseCosine, FaceBuilder& face) {
   // Colours of the face's stream entries, RGBA; alpha 1 for three-byte colours.
   if (record.m_colors != nullptr && record.m_colorByteCount > 0) {
     const std::uint32_t stride = record.m_colorsHaveAlpha ? 4 : 3;
@@ -587,7 +364,7 @@ bool ExpandFace(const QMXTessFaceData& record, const QMXTess3DData& tessellation
   for (const Variant& variant : kVariants) {
     if ((record.m_variants & variant.flag) == 0) continue;
     const bool expanded =
-        variant.primitive == kTriangles ? ExpandTriangles(cursor, variant.oneNormal, variant.textured, source, creaseCosine, face, work)
+        variant.primitive == kTriangles ? ExpandTriangles(cursor, variant.oneNormal, variant.textured, source, creaseCosine, face)
         : variant.primitive == kFans    ? ExpandFans(cursor, variant.oneNormal, variant.textured, source, creaseCosine, face)
                                         : ExpandStrips(cursor, variant.oneNormal, variant.textured, source, creaseCosine, face);
     if (!expanded) return false;

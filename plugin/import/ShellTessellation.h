@@ -27,7 +27,8 @@ struct TessSource {
     for (int c = 0; c < 3; ++c) out.push_back(static_cast<float>(points[3 * i + c]));
   }
   std::uint32_t NormalCount() const { return normalCount; }
-  // Normal i (below NormalCount()) as floats of unit length, or zero for a zero normal.
+  // Normal i (below NormalCount()) as floats of unit length, or zero for a zero normal and for
+  // one that is not a finite number in single precision.
   void Normal(std::uint64_t i, float (&out)[3]) const;
 };
 
@@ -73,16 +74,6 @@ struct StreamCursor {
   std::uint32_t textureWidth = 0;  // T: texture indexes per vertex of the textured variants
 };
 
-// How a face's triangle runs are spread over the machine's cores: a run of `parallelFrom`
-// triangles or more (plain or one-normal, untextured, without face colours, opening the face)
-// goes to `workers` threads, 0 for as many as its size and the machine give. The result is the
-// same either way, to the bit.
-inline constexpr std::uint32_t kParallelTriangles = 32768;
-struct ExpandWork {
-  std::uint32_t parallelFrom = kParallelTriangles;
-  unsigned workers = 0;
-};
-
 // Appends one triangle, reusing an output vertex of the same source point when normal (within
 // the crease cosine), texture parameters and colour agree. `textureWidth` is 2 for the
 // textured variants, else 0.
@@ -91,7 +82,7 @@ void AddTriangle(const TessVertex (&vertices)[3], const TessSource& source, floa
 
 // One triangle variant: a size entry n, then n triangles.
 bool ExpandTriangles(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source,
-                     float creaseCosine, FaceBuilder& face, const ExpandWork& work = {});
+                     float creaseCosine, FaceBuilder& face);
 // One fan or strip variant: a count, then per fan or strip its vertex count and vertices.
 bool ExpandFans(StreamCursor& cursor, bool oneNormal, bool textured, const TessSource& source,
                 float creaseCosine, FaceBuilder& face);
@@ -100,4 +91,4 @@ bool ExpandStrips(StreamCursor& cursor, bool oneNormal, bool textured, const Tes
 
 // Every variant of the face record in the table's order; false for a bad stream.
 bool ExpandFace(const QMXTessFaceData& record, const QMXTess3DData& tessellation, const TessSource& source,
-                float creaseCosine, FaceBuilder& face, const ExpandWork& work = {});
+                float creaseCosine, FaceBuilder& face);

@@ -85,6 +85,13 @@ Bytes AsciiStl() {
          "  endloop\n endfacet\nendsolid tri\n";
 }
 
+// Two solids as other tools write them: upper case, a byte-order mark, lines ending in CR.
+Bytes AsciiStlSolids() {
+  return "\xEF\xBB\xBFSOLID A\rFACET NORMAL nan 0 0\rOUTER LOOP\rVERTEX 0 0 0\rVERTEX 1 0 0\rVERTEX 0 1 0\r"
+         "ENDLOOP\rENDFACET\rENDSOLID A\rsolid b facet normal 0 0 1 outer loop vertex 0 0 1 vertex 1.5e0 0 1 "
+         "vertex 0 +1 1 endloop endfacet endsolid b\r";
+}
+
 Bytes BinaryStl() {
   Bytes bytes(80, '\0');
   const std::uint32_t count = 1;
@@ -146,12 +153,14 @@ int main(int argc, char** argv) {
   const Bytes annotated = Container(scratch, [] { return samples::MakeAnnotatedModel(); });
   const Bytes drawing = Container(scratch, [] { return samples::MakeDrawingModelFile(); });
   put(seeds / "qmx_readers/ascii.stl", AsciiStl());
+  put(seeds / "qmx_readers/solids.stl", AsciiStlSolids());
   put(seeds / "qmx_readers/binary.stl", BinaryStl());
   put(seeds / "qmx_readers/assembly.prc", assembly);
   put(seeds / "qmx_readers/box.prc", box);
   put(seeds / "qmx_readers/annotated.prc", annotated);
   put(seeds / "qmx_readers/drawing.prc", drawing);
   put(seeds / "import/ascii.stl", "\x01" + AsciiStl());
+  put(seeds / "import/solids.stl", "\x01" + AsciiStlSolids());
   put(seeds / "import/binary.stl", "\x01" + BinaryStl());
   put(seeds / "import/assembly.prc", Bytes(1, '\0') + assembly);
   put(seeds / "import/box.prc", Bytes(1, '\0') + box);

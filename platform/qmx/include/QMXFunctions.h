@@ -206,6 +206,8 @@ QMX_API QMXStatus QMXTopoUniqueVertexCreate(const QMXTopoUniqueVertexData* data,
 QMX_API QMXStatus QMXTopoMultipleVertexCreate(const QMXTopoMultipleVertexData* data, QMXTopoMultipleVertex** entity);
 QMX_API QMXStatus QMXMiscEntityReferenceSet(QMXMiscEntityReference* entity, const QMXMiscEntityReferenceData* data);
 // A text that says what a status means (a failed write: why), never null; the library owns it.
+// Asked right after a failed call, the detail of that failure where the library kept one (a
+// refused file: why, and where in it).
 QMX_API const char* QMXMiscGetErrorMsg(QMXStatus status);
 
 #define QMX_DECLARE_UNTYPED(name) QMX_API QMXStatus name(...);

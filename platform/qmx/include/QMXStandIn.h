@@ -27,8 +27,9 @@ QMX_API void QMXStandInWatchWrites(int32_t on);
 QMX_API uint32_t QMXStandInWriteViolations(void);
 
 // Workers of the STL readers from now on until the next reset: 0 for as many as a file's size
-// calls for (one below some tens of thousands of facets), else exactly that many (at most 64),
-// so that a test can compare reads of the same file by different numbers of workers.
+// calls for (corners numbered on one below half a million facets, four for a million; a text
+// read in pieces of about 48 MiB), else exactly that many (at most 64) for both, so that a
+// test can compare reads of the same file by different numbers of workers.
 QMX_API void QMXStandInSetStlWorkers(uint32_t workers);
 
 // Memory running out inside the library: from now on the library makes `after` more records and

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Entry.h"
+#include "Failure.h"
 #include "QMXStandIn.h"
 #include "Store.h"
 
@@ -31,6 +32,7 @@ QMXStatus enter(const char* name, bool needsInitialisation) {
   name = publicName(name);
   Calls& c = calls();
   ++c.counts[name];
+  clearFailure();
   if (auto it = c.failures.find(name); it != c.failures.end()) return it->second;
   if (needsInitialisation && !isInitialised()) return QMX_NOT_INITIALISED;
   return QMX_SUCCESS;

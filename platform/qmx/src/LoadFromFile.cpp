@@ -1,14 +1,17 @@
 // Loading a model file from disk: STL, or the library's own container.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Container.h"
 #include "Entry.h"
+#include "Failure.h"
 #include "QMXStandIn.h"
 #include "StlReader.h"
 #include "Store.h"
@@ -54,6 +57,64 @@ std::string stem(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Reads [offset, offset + size) of the open file into `out`; false with errno when it cannot.
+bool readAt(int file, uint64_t offset, char* out, size_t size) {
+  while (size > 0) {
+    const ssize_t got = ::pread(file, out, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      errno = 0;  // ended early: the file shrank while it was read
+      return false;
+    }
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+std::string cannotRead() {
+  return errno == 0 ? "cannot read the file: it ended early" : std::string("cannot read the file: ") + std::strerror(errno);
+}
+
+// Closes the descriptor on every return path.
+struct OpenFile {
+  int m_file = -1;
+  ~OpenFile() {
+    if (m_file >= 0) ::close(m_file);
+  }
+};
+
+QMXStatus loadFile(const char* path, const QMXRWParamsLoadData& params, QMXAsmModelFile** modelFile) {
+  OpenFile open;
+  open.m_file = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (open.m_file < 0) return qmx::failWith(QMX_FILE_ERROR, std::string("cannot open the file: ") + std::strerror(errno));
+  struct stat status {};
+  if (::fstat(open.m_file, &status) != 0)
+    return qmx::failWith(QMX_FILE_ERROR, std::string("cannot open the file: ") + std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return qmx::failWith(QMX_FILE_IS_FOLDER, "is a directory");
+  if (!S_ISREG(status.st_mode)) return qmx::failWith(QMX_FILE_ERROR, "not a regular file");
+  const auto size = static_cast<uint64_t>(status.st_size);
+  if (size == 0) return qmx::failWith(QMX_BAD_FILE, "the file is empty");
+  const bool stl = lowerExtension(path) == "stl";
+  // The first bytes tell the library's container from everything else.
+  char header[16];
+  const size_t headerSize = static_cast<size_t>(std::min<uint64_t>(size, sizeof header));
+  if (!readAt(open.m_file, 0, header, headerSize)) return qmx::failWith(QMX_FILE_ERROR, cannotRead());
+  if (qmx::isContainer(std::string_view(header, headerSize))) {
+    if (size > SIZE_MAX / 2) return qmx::failWith(QMX_FILE_ERROR, "the file is too large to read");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!readAt(open.m_file, 0, bytes.data(), bytes.size())) return qmx::failWith(QMX_FILE_ERROR, cannotRead());
+    return qmx::loadContainer(bytes, params.m_configuration, modelFile);
+  }
+  if (!stl) return qmx::failWith(QMX_BAD_FILE, "neither STL nor a model file of this library's own");
+  // STL is read straight from the file: binary by the reader's workers, text a block at a time.
+  std::vector<qmx::StlMesh> meshes;
+  if (const QMXStatus status = qmx::readStl(open.m_file, size, meshes); status != QMX_SUCCESS) return status;
+  return qmx::buildStlModelFile(std::move(meshes), stem(path), modelFile);
+}
+
 }  // namespace
 
 extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWParamsLoadData* params,
@@ -65,41 +126,7 @@ extern "C" QMXStatus QMXAsmModelFileLoadFromFile(const char* path, const QMXRWPa
     return QMX_WRONG_SIZE;
   captureLoad(*params);
   *modelFile = nullptr;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return QMX_FILE_ERROR;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) return QMX_FILE_ERROR;
-  const bool stl = lowerExtension(path) == "stl";
-  // Binary STL is read by the STL reader's workers straight from the file.
-  char header[84];
-  if (stl && size >= static_cast<std::streamoff>(sizeof header) && in.read(header, sizeof header)) {
-    uint32_t count = 0;
-    std::memcpy(&count, header + 80, sizeof count);
-    if (!qmx::isContainer(std::string_view(header, sizeof header)) &&
-        qmx::isBinaryStlSize(static_cast<uint64_t>(size), count)) {
-      const int file = ::open(path, O_RDONLY | O_CLOEXEC);
-      if (file < 0) return QMX_FILE_ERROR;
-      qmx::StlMesh mesh;
-      const QMXStatus status = qmx::readBinaryStl(file, count, mesh);
-      ::close(file);
-      if (status != QMX_SUCCESS) return status;
-      return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
-    }
-  }
-  // Anything else in one read into storage of its size.
-  in.clear();
-  if (!in.seekg(0)) return QMX_FILE_ERROR;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), size);
-  if (in.gcount() != size) return QMX_FILE_ERROR;
-
-  if (qmx::isContainer(bytes)) return qmx::loadContainer(bytes, params->m_configuration, modelFile);
-  if (stl) {
-    qmx::StlMesh mesh;
-    if (const QMXStatus status = qmx::parseStl(bytes, mesh); status != QMX_SUCCESS) return status;
-    return qmx::buildStlModelFile(std::move(mesh), stem(path), modelFile);
-  }
-  return QMX_BAD_FILE;
+  return loadFile(path, *params, modelFile);
 }
 
 namespace qmx {

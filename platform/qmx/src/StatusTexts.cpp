@@ -1,7 +1,10 @@
-// What each status of the library means, for the caller to show.
+// What each status of the library means, for the caller to show; right after a failed call,
+// the detail that the call kept (a refused file: why, and where in it).
+#include "Failure.h"
 #include "QMXLIBS.h"
 
 extern "C" const char* QMXMiscGetErrorMsg(QMXStatus status) {
+  if (const char* detail = qmx::failureDetail(status)) return detail;
   switch (status) {
     case QMX_SUCCESS: return "success";
     case QMX_ERROR: return "the library failed";
@@ -21,6 +24,7 @@ extern "C" const char* QMXMiscGetErrorMsg(QMXStatus status) {
     case QMX_FILE_TOO_LARGE: return "the file would exceed the file size limit";
     case QMX_FILE_IS_FOLDER: return "is a directory";
     case QMX_NOTHING_TO_WRITE: return "the model holds nothing that this output type can write";
+    case QMX_OUT_OF_MEMORY: return "the library ran out of memory";
     case QMX_LOAD_CHOOSE_CONFIGURATION: return "the file holds several configurations: one must be chosen";
     case QMX_LOAD_WARNING: return "loaded with a warning";
     default: return "unknown status";

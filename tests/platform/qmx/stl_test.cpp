@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <clocale>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +63,21 @@ class StlInput : public ::testing::Test {
     QMXStandInReset();
   }
 
-  // Loads the file and reads its one body's tessellation; a failed load leaves `read` empty.
+  // Loads the file and reads its first body's tessellation; a failed load leaves `read` empty.
   QMXStatus Load(const std::string& path, Read& read) {
+    std::vector<Body> bodies;
+    const QMXStatus status = LoadBodies(path, bodies);
+    if (status == QMX_SUCCESS && !bodies.empty()) read = bodies[0].read;
+    return status;
+  }
+
+  struct Body {
+    std::string name;  // empty for a body without a name
+    Read read;
+  };
+  // Loads the file and reads every body of its one part, in order.
+  QMXStatus LoadBodies(const std::string& path, std::vector<Body>& bodies) {
+    bodies.clear();
     QMXRWParamsLoadData params{};
     params.m_size = sizeof params;
     params.m_tessellation.m_size = sizeof params.m_tessellation;
@@ -79,9 +96,28 @@ class StlInput : public ::testing::Test {
     part.m_box.m_size = sizeof part.m_box;
     part.m_box.m_min.m_size = part.m_box.m_max.m_size = sizeof part.m_box.m_min;
     EXPECT_EQ(QMXAsmPartDefinitionGet(occurrence.m_part, &part), QMX_SUCCESS);
+    for (uint32_t i = 0; i < part.m_itemCount; ++i) {
+      Body& body = bodies.emplace_back();
+      QMXRootBaseData base{};
+      base.m_size = sizeof base;
+      // A body without a name has no root-base record.
+      if (QMXRootBaseGet(reinterpret_cast<const QMXEntity*>(part.m_items[i]), &base) == QMX_SUCCESS) {
+        if (base.m_name != nullptr) body.name = base.m_name;
+        QMXRootBaseGet(nullptr, &base);
+      }
+      ReadItem(part.m_items[i], body.read);
+    }
+    QMXAsmPartDefinitionGet(nullptr, &part);
+    QMXAsmProductOccurrenceGet(nullptr, &occurrence);
+    QMXAsmModelFileGet(nullptr, &file);
+    EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
+    return status;
+  }
+
+  static void ReadItem(const QMXRiRepresentationItem* entity, Read& read) {
     QMXRiRepresentationItemData item{};
     item.m_size = sizeof item;
-    EXPECT_EQ(QMXRiRepresentationItemGet(part.m_items[0], &item), QMX_SUCCESS);
+    EXPECT_EQ(QMXRiRepresentationItemGet(entity, &item), QMX_SUCCESS);
     QMXTess3DData tess{};
     tess.m_size = sizeof tess;
     EXPECT_EQ(QMXTess3DGet(reinterpret_cast<const QMXTess3D*>(item.m_tessellation), &tess), QMX_SUCCESS);
@@ -121,11 +157,6 @@ class StlInput : public ::testing::Test {
     QMXTessBaseGet(nullptr, &base);
     QMXTess3DGet(nullptr, &tess);
     QMXRiRepresentationItemGet(nullptr, &item);
-    QMXAsmPartDefinitionGet(nullptr, &part);
-    QMXAsmProductOccurrenceGet(nullptr, &occurrence);
-    QMXAsmModelFileGet(nullptr, &file);
-    EXPECT_EQ(QMXAsmModelFileDelete(model), QMX_SUCCESS);
-    return status;
   }
 
   static std::string Binary(const std::vector<Facet>& facets) {
@@ -228,8 +259,6 @@ TEST_F(StlInput, ALargeBinaryFileReadsWholeAcrossRuns) {
   EXPECT_TRUE(read.firstAppearanceOrder);
 }
 
-// ---- many workers -------------------------------------------------------------------------
-
 // A binary facet as the file holds it: the normal, then the three corners.
 using FloatFacet = std::array<float, 12>;
 
@@ -250,6 +279,311 @@ struct Expected {
   std::vector<uint64_t> coordinateBits, normalBits;
   std::vector<uint32_t> triangulated;
 };
+
+// ---- the forms of STL that common tools write -------------------------------------------
+
+// A facet in the common layout: "facet normal" N, "outer loop", three vertices, "endloop",
+// "endfacet", on lines 1 to 7 of its own.
+std::string FacetText(const std::string& normal = "0 0 1", const std::string& b = "1.5 0 0") {
+  return "facet normal " + normal + "\n outer loop\n  vertex 0 0 0\n  vertex " + b +
+         "\n  vertex 0 0.5 0\n endloop\nendfacet\n";
+}
+std::string Replace(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out;
+  size_t done = 0;
+  for (size_t at; (at = text.find(from, done)) != std::string::npos; done = at + from.size()) out.append(text, done, at - done) += to;
+  return out.append(text, done);
+}
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct Form {
+  const char* what;
+  std::string text;
+  std::vector<std::pair<std::string, size_t>> bodies;  // name and facets of each body
+  std::string reason;                                   // of a refusal, when there are no bodies
+};
+
+std::vector<Form> Forms() {
+  const std::string f = FacetText();
+  const std::string fourVertices = "solid v\nfacet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n"
+                                   "  vertex 0 1 0\n  vertex 1 1 0\n endloop\nendfacet\nendsolid v\n";
+  return {
+      {"two solids, mixed-case names", "solid PartA\n" + f + "endsolid PartA\nsolid partB\n" + f + f + "endsolid partB\n",
+       {{"PartA", 1}, {"partB", 2}}, ""},
+      {"upper-case keywords", Upper("solid up\n" + f + "endsolid up\n"), {{"UP", 1}}, ""},
+      {"one upper-case facet among lower-case ones", "solid mix\n" + f + Upper(f) + f + "endsolid mix\n", {{"mix", 3}}, ""},
+      {"byte-order mark", "\xEF\xBB\xBFsolid bom\n" + f + "endsolid bom\n", {{"bom", 1}}, ""},
+      {"lines ending in CR alone", Replace("solid cr\n" + f + f + "endsolid cr\n", "\n", "\r"), {{"cr", 2}}, ""},
+      {"lines ending in CR LF", Replace("solid crlf\n" + f + "endsolid crlf\n", "\n", "\r\n"), {{"crlf", 1}}, ""},
+      {"blanks before solid", " \t\n  solid lead\n" + f + "endsolid lead\n", {{"lead", 1}}, ""},
+      {"tabs and runs of blanks", "solid\ttabs\n" + Replace(f, " ", " \t  ") + "endsolid tabs", {{"tabs", 1}}, ""},
+      {"a facet on the solid's line", "solid s " + f + "endsolid s\n", {{"s", 1}}, ""},
+      {"a whole file on one line", Replace("solid one\n" + f + "endsolid one solid two\n" + f + "endsolid two\n", "\n", " "),
+       {{"one", 1}, {"two", 1}}, ""},
+      {"a solid without a name, a name of words", "solid\n" + f + "endsolid\nsolid Part 2 of 3\n" + f + "endsolid\n",
+       {{"", 1}, {"Part 2 of 3", 1}}, ""},
+      {"an empty solid beside one with facets", "solid empty\nendsolid empty\nsolid full\n" + f + "endsolid full\n",
+       {{"full", 1}}, ""},
+      {"numbers with signs and exponents", "solid e\n" + FacetText("+0 -0.0E+0 1e0", "+1.5e+00 -2.5E-1 0") + "endsolid e\n",
+       {{"e", 1}}, ""},
+      {"NaN normal", "solid n\n" + FacetText("nan NaN nan") + "endsolid n\n", {{"n", 1}}, ""},
+      {"infinite normal", "solid n\n" + FacetText("inf 0 -Infinity") + "endsolid n\n", {{"n", 1}}, ""},
+      {"normal beyond single precision", "solid n\n" + FacetText("1e39 0 0") + "endsolid n\n", {{"n", 1}}, ""},
+      {"coordinate beyond single precision", "solid big\n" + FacetText("0 0 1", "1e39 0 0") + "endsolid big\n", {},
+       "line 5: the coordinate '1e39' lies beyond single precision (facet 1)"},
+      {"coordinate that is not a number", "solid bad\n" + f + FacetText("0 0 1", "0 nan 0") + "endsolid bad\n", {},
+       "line 12: a corner coordinate that is not a finite number (facet 2)"},
+      {"a facet with 4 vertices", fourVertices, {}, "line 7: a facet with 4 vertices (facet 1)"},
+      {"a facet with 4 vertices, CR line ends", Replace(fourVertices, "\n", "\r"), {},
+       "line 7: a facet with 4 vertices (facet 1)"},
+      {"a facet with 2 vertices", "solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n", {},
+       "line 6: a facet with 2 vertices (facet 1)"},
+      {"empty", "", {}, "the file is empty"},
+      {"truncated inside a facet", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0", {},
+       "line 4: the file ends inside facet 1"},
+      {"no endsolid", "solid t\n" + f, {}, "line 8: the file ends inside solid 't'"},
+      {"no facets", "solid e\nendsolid e\n", {}, "the file holds no facets"},
+      {"a word that is not a number", "solid x\n" + FacetText("0 0 1", "1 x 0") + "endsolid x\n", {},
+       "line 5: 'x' is not a number (facet 1)"},
+      {"a misspelt keyword", "solid w\nfacet normal 0 0 1\nouter lop\n", {}, "line 3: 'lop' where 'loop' should be (facet 1)"},
+      {"a stray word between facets", "solid w\n" + f + "facets\n", {}, "line 9: 'facets' where 'facet' or 'endsolid' should be"},
+      {"text that is not STL", "hello world", {},
+       "neither binary STL (11 bytes are too few) nor ASCII STL (it does not start with 'solid')"},
+  };
+}
+
+class StlForms : public StlInput {
+ protected:
+  // Every form on one worker, and in pieces on three (a text cut where a piece meets what it
+  // cannot read is read whole again): the same bodies, or the same refusal.
+  void ReadEveryForm() {
+    for (const uint32_t workers : {1u, 3u})
+      for (const Form& form : Forms()) {
+      SCOPED_TRACE(std::string(form.what) + ", workers " + std::to_string(workers));
+      QMXStandInSetStlWorkers(workers);
+      Write(form.text);
+      std::vector<Body> bodies;
+      const QMXStatus status = LoadBodies(path_, bodies);
+      if (!form.reason.empty()) {
+        EXPECT_EQ(status, QMX_BAD_FILE);
+        EXPECT_EQ(std::string(QMXMiscGetErrorMsg(status)), form.reason);
+        EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+        continue;
+      }
+      ASSERT_EQ(status, QMX_SUCCESS) << QMXMiscGetErrorMsg(status);
+      ASSERT_EQ(bodies.size(), form.bodies.size());
+      for (size_t b = 0; b < bodies.size(); ++b) {
+        EXPECT_EQ(bodies[b].name, form.bodies[b].first);
+        ASSERT_EQ(bodies[b].read.facets.size(), form.bodies[b].second);
+        for (const Facet& facet : bodies[b].read.facets) {
+          // A normal that is not a number is the winding's: the corners turn about +z.
+          EXPECT_EQ(facet.normal, (Vec{0, 0, 1}));
+          EXPECT_EQ(facet.corners[0], (Vec{0, 0, 0}));
+          EXPECT_EQ(facet.corners[2], (Vec{0, 0.5, 0}));
+        }
+      }
+      if (std::string(form.what) == "numbers with signs and exponents") {
+        EXPECT_EQ(bodies[0].read.facets[0].corners[1], (Vec{1.5, -0.25, 0}));
+        EXPECT_TRUE(std::signbit(std::bit_cast<double>(bodies[0].read.normalBits[1])));
+      }
+    }
+  }
+};
+
+TEST_F(StlForms, EveryFormReadsAsThePeersReadItOrIsRefusedWithItsReason) { ReadEveryForm(); }
+
+// A host that set a decimal-comma locale (as programs with a user interface do before they
+// load plug-ins) reads the same numbers.
+TEST_F(StlForms, ADecimalCommaLocaleReadsTheSame) {
+  struct Restore {
+    std::string locale = std::setlocale(LC_ALL, nullptr);
+    ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+  } restore;
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup generates it)";
+  ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+  ReadEveryForm();
+}
+
+// The text reader as it was: words through a string stream, numbers through strtod, facets
+// as read; then every position numbered by its first appearance (-0 and +0 one position).
+Expected OldTextRead(const std::string& bytes) {
+  std::istringstream in{bytes};
+  in.imbue(std::locale::classic());
+  auto expect = [&](const char* word) {
+    std::string token;
+    return static_cast<bool>(in >> token) && token == word;
+  };
+  auto numbers = [&](double* out) {
+    for (int i = 0; i < 3; ++i) {
+      std::string token;
+      if (!(in >> token)) return false;
+      char* end = nullptr;
+      out[i] = std::strtod(token.c_str(), &end);
+      if (end == token.c_str() || *end != '\0' || !std::isfinite(out[i])) return false;
+    }
+    return true;
+  };
+  Expected expected;
+  std::string line;
+  if (!expect("solid")) return expected;
+  std::getline(in, line);
+  std::map<Vec, uint32_t> numbers_;
+  auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+  for (uint32_t t = 0;; ++t) {
+    std::string token;
+    if (!(in >> token) || token == "endsolid") break;
+    double v[12];
+    if (token != "facet" || !expect("normal") || !numbers(v) || !expect("outer") || !expect("loop")) return {};
+    for (int c = 1; c <= 3; ++c)
+      if (!expect("vertex") || !numbers(v + 3 * c)) return {};
+    if (!expect("endloop") || !expect("endfacet")) return {};
+    for (int k = 0; k < 3; ++k) expected.normalBits.push_back(bits(v[k]));
+    for (int c = 1; c <= 3; ++c) {
+      const Vec p{v[3 * c], v[3 * c + 1], v[3 * c + 2]};
+      const auto [at, added] = numbers_.emplace(p, static_cast<uint32_t>(numbers_.size()));
+      if (added)
+        for (double x : p) expected.coordinateBits.push_back(bits(x));
+      expected.triangulated.push_back(3 * t);
+      expected.triangulated.push_back(3 * at->second);
+    }
+  }
+  return expected;
+}
+
+// The reader gives the old reader's arrays to the bit: on the bundled sample, and on a text of
+// numbers in every notation that writers use (fixed, exponents, many digits, signs of zero).
+TEST_F(StlInput, TheTextReaderGivesTheOldReadersBits) {
+  std::string generated = "solid notations\n";
+  std::mt19937 random(11);
+  auto number = [&](int form) {
+    const double x = std::uniform_real_distribution<double>(-1000, 1000)(random) / (random() % 7 == 0 ? 1e6 : 1);
+    char text[64];
+    const char* formats[] = {"%.17g", "%.6e", "%g", "%f", "%.9E", "%.3f"};
+    std::snprintf(text, sizeof text, formats[form % 6], random() % 11 == 0 ? -0.0 : x);
+    return std::string(text);
+  };
+  std::vector<std::string> recent;
+  for (int t = 0; t < 12000; ++t) {  // some MiB: words cross the reader's blocks
+    generated += "facet normal " + number(t) + " " + number(t + 1) + " " + number(t + 2) + "\nouter loop\n";
+    for (int c = 0; c < 3; ++c) {
+      // Most corners are met again, as in a closed mesh.
+      if (recent.size() > 4 && random() % 3 != 0) {
+        generated += "vertex " + recent[random() % recent.size()] + "\n";
+        continue;
+      }
+      recent.push_back(number(t + c) + " " + number(t + c + 3) + " " + number(t + c + 5));
+      if (recent.size() > 12) recent.erase(recent.begin());
+      generated += "vertex " + recent.back() + "\n";
+    }
+    generated += "endloop\nendfacet\n";
+  }
+  generated += "endsolid notations\n";
+  std::ifstream sample(std::string(KQ_SAMPLES_DIR) + "/bracket.stl", std::ios::binary);
+  const std::string bracket((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  for (const uint32_t workers : {1u, 4u})
+  for (const std::string* text : {&bracket, static_cast<const std::string*>(&generated)}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    const Expected expected = OldTextRead(*text);
+    ASSERT_FALSE(expected.triangulated.empty());
+    Write(*text);
+    Read read;
+    ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+    EXPECT_TRUE(read.coordinateBits == expected.coordinateBits);
+    EXPECT_TRUE(read.normalBits == expected.normalBits);
+    EXPECT_TRUE(read.triangulated == expected.triangulated);
+  }
+}
+
+// Far into a text of several MiB (words and line ends across the reader's blocks), a fault
+// keeps its line, whatever the line ends.
+TEST_F(StlForms, AFaultFarIntoALargeTextKeepsItsLine) {
+  const std::string good = FacetText();  // seven lines
+  const int facets = 40000;
+  std::string text = "solid big\n";
+  for (int t = 0; t < facets; ++t) text += good;
+  text += "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\n";
+  const std::string line = std::to_string(1 + 7 * facets + 6);
+  for (const uint32_t workers : {1u, 4u})
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)) + ", workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    Write(Replace(text, "\n", end) + "endloop\nendfacet\nendsolid\n");
+    Read read;
+    EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
+    EXPECT_EQ(std::string(QMXMiscGetErrorMsg(QMX_BAD_FILE)),
+              "line " + line + ": a facet with 4 vertices (facet " + std::to_string(facets + 1) + ")");
+  }
+}
+
+// Text after the last solid is not read, as it never was, also where a piece of the text starts
+// among facets in it; solids cut into pieces come back whole, each with its name.
+TEST_F(StlForms, PiecesOfTheTextGiveWhatOneReaderGives) {
+  std::string text = "solid first\n";
+  for (int t = 0; t < 30; ++t) text += FacetText();
+  text += "endsolid first\nsolid second\n";
+  for (int t = 0; t < 50; ++t) text += FacetText();
+  text += "endsolid second\n";
+  const std::string junk = text + "left over by a tool\n" + text;
+  const std::string* files[] = {&text, &junk};
+  for (const uint32_t workers : {1u, 2u, 3u, 7u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    for (const std::string* file : files) {
+      Write(*file);
+      std::vector<Body> bodies;
+      ASSERT_EQ(LoadBodies(path_, bodies), QMX_SUCCESS);
+      ASSERT_EQ(bodies.size(), 2u);
+      EXPECT_EQ(bodies[0].name, "first");
+      EXPECT_EQ(bodies[0].read.facets.size(), 30u);
+      EXPECT_EQ(bodies[1].name, "second");
+      EXPECT_EQ(bodies[1].read.facets.size(), 50u);
+    }
+  }
+}
+
+// Binary files: a normal that is not a number is the winding's; a corner that is not one, a
+// size that does not fit the count (a header that starts with "solid" included) is refused.
+TEST_F(StlForms, BinaryNormalsAndRefusals) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  std::vector<FloatFacet> facets = {{nan, nan, nan, 0, 0, 0, 1.5, 0, 0, 0, 0.5, 0},
+                                    {inf, 0, -inf, 0, 0, 0, 1.5, 0, 0, 0, 0.5, 0},
+                                    {0, 0, 1, 0, 0, 0, 1.5, 0, 0, 0, 0.5, 0}};
+  Write(BinaryOf(facets));
+  Read read;
+  ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+  ASSERT_EQ(read.facets.size(), 3u);
+  for (const Facet& facet : read.facets) EXPECT_EQ(facet.normal, (Vec{0, 0, 1}));
+
+  facets[1][8] = nan;
+  std::string binary = BinaryOf(facets);
+  Write(binary);
+  EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE), "facet 2: a corner coordinate that is not a finite number");
+
+  binary.resize(binary.size() - 10);
+  Write(binary);
+  EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE),
+               "neither binary STL whose header counts 3 facets has 234 bytes; this file has 224, nor ASCII STL "
+               "(it does not start with 'solid')");
+  binary.replace(0, 6, "solid ");
+  Write(binary);
+  EXPECT_EQ(Load(path_, read), QMX_BAD_FILE);
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE), "binary STL whose header counts 3 facets has 234 bytes; this file has 224");
+  // Another status answers its own text, and so does this one after another call: the detail
+  // belongs to the call that failed.
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_FILE_ERROR), "the file cannot be opened, read or written");
+  int32_t major = 0, minor = 0;
+  EXPECT_EQ(QMXDllGetVersion(&major, &minor), QMX_SUCCESS);
+  EXPECT_STREQ(QMXMiscGetErrorMsg(QMX_BAD_FILE), "the file's content is malformed");
+}
+
+// ---- many workers -------------------------------------------------------------------------
+
 Expected Reference(const std::vector<FloatFacet>& facets) {
   Expected expected;
   std::map<std::array<float, 3>, uint32_t> numbers;  // float keys: -0 and +0 compare equal
@@ -392,6 +726,37 @@ TEST_F(StlWorkers, ProgressComesFromTheCallingThreadAndCancelEndsTheRead) {
     ASSERT_GT(g_increments.size(), workers == 1 ? 2u : 0u);
     EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
     EXPECT_EQ(g_increments.back(), g_total);
+    for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
+
+    g_cancelOnIncrement = true;
+    EXPECT_EQ(Load(path_, read), QMX_CANCELLED);
+    EXPECT_EQ(QMXStandInLiveEntities(), 0u);
+  }
+  g_cancel = 0;
+}
+
+// A text of some MiB read in pieces: progress rises from the calling thread alone, and the
+// cancel flag ends the read.
+TEST_F(StlWorkers, ATextInPiecesReportsFromTheCallingThreadAndCancels) {
+  std::string text = "solid pieces\n";
+  for (int t = 0; t < 60000; ++t)
+    text += "facet normal 0 0 1\n outer loop\n  vertex " + std::to_string(t) + " 0 0\n  vertex " + std::to_string(t + 1) +
+            " 0 0\n  vertex " + std::to_string(t) + " 1 0\n endloop\nendfacet\n";
+  text += "endsolid pieces\n";
+  Write(text);
+  ASSERT_EQ(QMXDllSetCallbacksProgress(nullptr, OnSize, OnIncrement, nullptr, nullptr, &g_cancel), QMX_SUCCESS);
+  for (uint32_t workers : {1u, 4u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    QMXStandInSetStlWorkers(workers);
+    g_increments.clear();
+    g_reporters.clear();
+    g_cancel = 0;
+    g_cancelOnIncrement = false;
+    Read read;
+    ASSERT_EQ(Load(path_, read), QMX_SUCCESS);
+    EXPECT_EQ(read.facets.size(), 60000u);
+    EXPECT_EQ(g_total, static_cast<int32_t>(text.size()));
+    EXPECT_TRUE(std::is_sorted(g_increments.begin(), g_increments.end()));
     for (const std::thread::id reporter : g_reporters) EXPECT_EQ(reporter, std::this_thread::get_id());
 
     g_cancelOnIncrement = true;

@@ -70,9 +70,12 @@ TEST_P(FailedImport, ReportsFailedAndOptimisesUnlessLoadOnly) {
   options.m_optimizeTree = GetParam().optimise;
   KInputHandler& in = handler_;
   EXPECT_EQ(in.FileInputByKey(L"model.prc", target_, &options), KFileIOResult::Failure);
-  ASSERT_EQ(InputKinds(), (std::vector<KIOEvent::Kind>{KIOEvent::Kind::Starting, KIOEvent::Kind::Text}));
+  // The library's reason for refusing the file comes before "failed".
+  ASSERT_EQ(InputKinds(),
+            (std::vector<KIOEvent::Kind>{KIOEvent::Kind::Starting, KIOEvent::Kind::Text, KIOEvent::Kind::Text}));
   EXPECT_EQ(in.GetInputEvents()[0].text, "model.prc");
-  EXPECT_EQ(in.GetInputEvents()[1].text, "failed");
+  EXPECT_EQ(in.GetInputEvents()[1].text, "cannot open the file: No such file or directory");
+  EXPECT_EQ(in.GetInputEvents()[2].text, "failed");
   EXPECT_EQ(Optimisations(), GetParam().optimisations);
   if (GetParam().optimisations != 0) {
     EXPECT_EQ(vorlan::testing::CallLog().back().text, "instance shells, preserve user options=on");
@@ -92,9 +95,9 @@ TEST_F(Entry, NarrowAnd16BitNamesReachTheWideForm) {
   const unsigned short name16[] = {'m', 0xD83D, 0xDE00, '.', 'p', 'r', 'c', 0};
   EXPECT_EQ(in.FileInputByKey(name16, target_, nullptr), KFileIOResult::Failure);
   EXPECT_EQ(in.FileInputByKey("plain.prc", target_, nullptr), KFileIOResult::Failure);
-  ASSERT_EQ(in.GetInputEvents().size(), 4u);
+  ASSERT_EQ(in.GetInputEvents().size(), 6u);  // start, the library's reason, "failed", twice
   EXPECT_EQ(in.GetInputEvents()[0].text, "m\xF0\x9F\x98\x80.prc");
-  EXPECT_EQ(in.GetInputEvents()[2].text, "plain.prc");
+  EXPECT_EQ(in.GetInputEvents()[3].text, "plain.prc");
 }
 
 TEST_F(Entry, ExportWithoutWriterFailsAndBuildNeedsOptionsAndSegment) {

@@ -451,9 +451,9 @@ TEST_F(OutOfMemory, AnImportThatRunsOutOfMemoryEndsCleanly) {
           EXPECT_EQ(texts[texts.size() - 2], "Error: the import ran out of memory and was stopped.");
           EXPECT_EQ(texts.back(), "failed");
         } else if (result == KFileIOResult::Failure) {
-          // Only the load fails the import; its memory is reported.
+          // Only the load fails the import; the library's words on it are reported.
           ASSERT_GE(texts.size(), 2u);
-          EXPECT_EQ(texts[texts.size() - 2], "Error: the CAD library ran out of memory loading the model file.");
+          EXPECT_EQ(texts[texts.size() - 2], "the library ran out of memory");
         }
       }
       EXPECT_GT(failures, 3u);

@@ -276,10 +276,10 @@ TEST_F(GeometryTest, HostileTessellationFailsItsFacesOnly) {
   EXPECT_EQ(importer.m_failedFaces, 4u);
 }
 
-// A face large enough for the machine's cores fails on a bad index far into it as a small one
-// does, and the face after it is imported whole.
+// A large face fails on a bad index far into it as a small one does, and the face after it is
+// imported whole.
 TEST_F(GeometryTest, LargeFaceWithABadIndexFarIntoItFailsAlone) {
-  const uint32_t triangles = kParallelTriangles + 1000;
+  const uint32_t triangles = 33768;
   std::vector<double> points;
   for (uint32_t p = 0; p < triangles + 2; ++p) points.insert(points.end(), {double(p), double(p % 2), 0});
   std::vector<uint32_t> stream;

@@ -37,7 +37,7 @@ struct Face {
   std::uint32_t textureWidth = 0;
   bool alpha = false;
 
-  bool Expand(const TessSource& source, float crease, FaceBuilder& out, const ExpandWork& work = {}) {
+  bool Expand(const TessSource& source, float crease, FaceBuilder& out) {
     QMXTessFaceData record{};
     record.m_size = sizeof record;
     record.m_variants = variants;
@@ -51,7 +51,7 @@ struct Face {
     tess.m_size = sizeof tess;
     tess.m_triangulatedIndexes = stream.data();
     tess.m_triangulatedCount = static_cast<std::uint32_t>(stream.size());
-    return ExpandFace(record, tess, source, crease, out, work);
+    return ExpandFace(record, tess, source, crease, out);
   }
 };
 
@@ -244,10 +244,40 @@ TEST(AddTriangle, ASharedVertexCarriesTheRunningMeanOfItsNormals) {
   }
 }
 
+// A normal that is not a number (NaN, infinite, or beyond single precision) counts as none: it
+// is never blended into a vertex that other triangles share, so their normals stay as they
+// are, and the tessellation's normals are those that are numbers.
+TEST(AddTriangle, ANonFiniteNormalIsNeverBlendedIntoASharedVertex) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  for (const std::vector<float>& bad : {std::vector<float>{nan, 0, 0}, {0, inf, 0}, {-inf, nan, 1}}) {
+    std::vector<float> normals = {0, 0, 1};
+    normals.insert(normals.end(), bad.begin(), bad.end());
+    const TessSource source = MakeSource(normals);
+    // Three triangles around point 0: finite, bad, finite normal.
+    Face face;
+    face.sizes = {3};
+    face.stream = {0, 0, 0, 3, 0, 6, 3, 0, 3, 6, 3, 9, 0, 0, 0, 9, 0, 12};
+    FaceBuilder out(source.PointCount());
+    ASSERT_TRUE(face.Expand(source, kType34Crease, out));
+    for (float x : out.normals) EXPECT_TRUE(std::isfinite(x));
+    // The finite triangles share their vertex at point 0 and keep their normal.
+    EXPECT_EQ(out.faceList[1], out.faceList[9]);
+    EXPECT_EQ(out.normals[3 * out.faceList[1] + 2], 1.0f);
+    EXPECT_NE(out.faceList[5], out.faceList[1]);
+  }
+  // A normal beyond single precision is one too.
+  std::deque<std::vector<double>> kept;
+  TessSource source = MakeSource();
+  const std::vector<double>& huge = kept.emplace_back(std::vector<double>{1e39, 0, 0});
+  source.normals = huge.data();
+  float normal[3];
+  source.Normal(0, normal);
+  EXPECT_EQ(normal[0], 0.0f);
+}
+
 namespace {
 
-// A generated face for comparing the expansion on workers with the sequential one: points
-// numbered by first appearance, each triangle mostly reusing recent points (heavy sharing),
+// A generated face of many triangles: points numbered by first appearance, each triangle mostly reusing recent points (heavy sharing),
 // some corners at a point met long before, some triangles degenerate (a point twice), and
 // normals drawn from a set with opposing, nearly equal and zero normals.
 struct Generated {
@@ -310,70 +340,11 @@ void ExpectSameFace(const FaceBuilder& expected, const FaceBuilder& actual) {
   EXPECT_EQ(actual.colors, expected.colors);
 }
 
-constexpr ExpandWork kSequential{UINT32_MAX, 0};
-
 }  // namespace
 
-// Every output array of the expansion on workers equals the sequential one to the bit, for
-// both triangle layouts, with and without normals, for several worker counts, on faces whose
-// points leave some workers nothing.
-TEST(ExpandFace, WorkersGiveTheSequentialResultToTheBit) {
-  struct Case {
-    const char* what;
-    std::uint32_t triangles;
-    std::uint32_t points;
-    std::uint16_t variant;
-    bool normals;
-  } cases[] = {
-      {"normal per corner", 5000, 100000, QMX_FACE_TRIANGLE, true},
-      {"one normal per triangle", 5000, 100000, QMX_FACE_TRIANGLE_ONE_NORMAL, true},
-      {"no normals", 3000, 100000, QMX_FACE_TRIANGLE, false},
-      {"few points, many uses", 3000, 40, QMX_FACE_TRIANGLE, true},
-      {"fewer points than workers", 200, 2, QMX_FACE_TRIANGLE_ONE_NORMAL, true},
-      {"one triangle", 1, 3, QMX_FACE_TRIANGLE, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // Points past those the stream uses belong to the last workers, which then make nothing.
-    const Generated generated(c.triangles, c.variant, c.normals, c.points, c.triangles);
-    Face face = generated.face;
-    FaceBuilder expected(generated.source.PointCount());
-    ASSERT_TRUE(face.Expand(generated.source, kType34Crease, expected, kSequential));
-    // Opposing normals split points into several vertices.
-    if (c.normals && c.triangles > 1) EXPECT_GT(expected.VertexCount(), static_cast<int>(expected.touched.size()));
-    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
-      SCOPED_TRACE(workers);
-      FaceBuilder actual(generated.source.PointCount());
-      ASSERT_TRUE(face.Expand(generated.source, kType34Crease, actual, {1, workers}));
-      ExpectSameFace(expected, actual);
-    }
-  }
-}
-
-// The chains the workers leave serve the face's next variant and are cleared for the next face.
-TEST(ExpandFace, WorkersLeaveTheFaceReadyForMoreVariantsAndTheNextFace) {
-  const Generated generated(2500, QMX_FACE_TRIANGLE, true, 800, 7);
-  Face face = generated.face;
-  face.variants = QMX_FACE_TRIANGLE | QMX_FACE_FAN;
-  face.sizes.insert(face.sizes.end(), {1, 6});
-  for (std::uint32_t p : {0u, 5u, 799u, 5u, 17u, 0u}) face.stream.insert(face.stream.end(), {3, 3 * p});
-  FaceBuilder expected(generated.source.PointCount());
-  ASSERT_TRUE(face.Expand(generated.source, kOtherCrease, expected, kSequential));
-  FaceBuilder actual(generated.source.PointCount());
-  ASSERT_TRUE(face.Expand(generated.source, kOtherCrease, actual, {1, 3}));
-  ExpectSameFace(expected, actual);
-
-  Face next = Generated(1500, QMX_FACE_TRIANGLE_ONE_NORMAL, true, 800, 8).face;
-  FaceBuilder fresh(generated.source.PointCount());
-  ASSERT_TRUE(next.Expand(generated.source, kOtherCrease, fresh, kSequential));
-  actual.Clear();
-  ASSERT_TRUE(next.Expand(generated.source, kOtherCrease, actual, {1, 3}));
-  ExpectSameFace(fresh, actual);
-}
-
-// A bad index far into the run fails the face before anything is written, as the sequential
-// reading fails it; the builder then serves the next face as a fresh one.
-TEST(ExpandFace, WorkersFailTheFaceOnABadIndexFarIntoTheRun) {
+// A bad index far into a large run fails the face; the builder, cleared, then serves the next
+// face exactly as a fresh one does.
+TEST(ExpandFace, ABadIndexFarIntoALargeRunFailsTheFace) {
   const Generated generated(4000, QMX_FACE_TRIANGLE, true, 100000, 3);
   struct Case {
     const char* what;
@@ -384,27 +355,22 @@ TEST(ExpandFace, WorkersFailTheFaceOnABadIndexFarIntoTheRun) {
       {"normal past the normals", 6, 3 * 7},
       {"huge point", 3, UINT32_MAX},
   };
+  FaceBuilder expected(generated.source.PointCount());
+  Face good = generated.face;
+  ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, expected));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Face face = generated.face;
     face.stream[face.stream.size() - c.word] = c.value;
-    FaceBuilder sequential(generated.source.PointCount());
-    EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, sequential, kSequential));
-    for (const unsigned workers : {1u, 3u, 8u}) {
-      FaceBuilder actual(generated.source.PointCount());
-      EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual, {1, workers})) << workers;
-      EXPECT_EQ(actual.VertexCount(), 0);
-      actual.Clear();
-      FaceBuilder expected(generated.source.PointCount());
-      Face good = generated.face;
-      ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, expected, kSequential));
-      ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, actual, {1, workers}));
-      ExpectSameFace(expected, actual);
-    }
+    FaceBuilder actual(generated.source.PointCount());
+    EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual));
+    actual.Clear();
+    ASSERT_TRUE(good.Expand(generated.source, kOtherCrease, actual));
+    ExpectSameFace(expected, actual);
   }
   // A run longer than the stream fails too.
   Face face = generated.face;
   face.stream.pop_back();
   FaceBuilder actual(generated.source.PointCount());
-  EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual, {1, 2}));
+  EXPECT_FALSE(face.Expand(generated.source, kOtherCrease, actual));
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -31,6 +33,18 @@ KitioRun Kitio(const std::string& command, const std::string& file, const std::s
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The same run's standard error alone.
+KitioRun KitioErrors(const std::string& command, const std::string& file) {
+  const std::string line = "'" + std::string(KQ_KITIO) + "' " + command + " '" + file + "' 2>&1 >/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string errors;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) errors.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
 }
 
 std::string Sample(const char* name) { return std::string(KQ_SAMPLES_DIR) + "/" + name; }
@@ -113,6 +127,32 @@ TEST(Kitio, LargeShellsPrintAsASummaryUnlessFull) {
   std::remove(path.c_str());
 }
 
+// Every solid of an ASCII file is a body of its own, named after its solid, and an export to
+// STL keeps every triangle.
+TEST(Kitio, EverySolidOfAnStlFileIsABodyAndExportsWhole) {
+  const std::string path = ::testing::TempDir() + "kitio_solids_" + std::to_string(::getpid()) + ".stl";
+  const std::string out = ::testing::TempDir() + "kitio_solids_out_" + std::to_string(::getpid()) + ".stl";
+  auto facet = [](int z) {
+    const std::string h = std::to_string(z);
+    return "facet normal 0 0 1\nouter loop\nvertex 0 0 " + h + "\nvertex 1 0 " + h + "\nvertex 0 1 " + h +
+           "\nendloop\nendfacet\n";
+  };
+  std::ofstream(path) << "solid PartA\n" + facet(0) + "endsolid PartA\nSOLID partB\n" + facet(1) + facet(2) +
+                             "ENDSOLID partB\n";
+  const KitioRun run = Kitio("import '" + path + "' export", out);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(CountOf(run.out, "segment \"Representation Item "), 2u) << run.out;
+  EXPECT_NE(run.out.find("user data 0x656d616e \"PartA\\0\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("user data 0x656d616e \"partB\\0\""), std::string::npos) << run.out;
+  const std::string written = ReadFile(out);
+  ASSERT_EQ(written.size(), 84u + 3 * 50u);
+  uint32_t count = 0;
+  std::memcpy(&count, written.data() + 80, 4);
+  EXPECT_EQ(count, 3u);
+  std::remove(path.c_str());
+  std::remove(out.c_str());
+}
+
 TEST(Kitio, FailuresGiveTheirExitCodes) {
   const std::string folder = ::testing::TempDir();
   const std::string unknown = folder + "kitio_model.unknownext";
@@ -134,6 +174,35 @@ TEST(Kitio, FailuresGiveTheirExitCodes) {
   }
   std::remove(unknown.c_str());
   std::remove(garbage.c_str());
+}
+
+// A refused file is named with the library's reason, ahead of the request's result; progress
+// texts are not printed.
+TEST(Kitio, ARefusedFileIsNamedWithItsReason) {
+  const std::string folder = ::testing::TempDir() + "kitio_reasons_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder + "folder.stl");
+  std::ofstream(folder + "empty.stl").close();
+  std::ofstream(folder + "garbage.prc") << "not a model file of any kind";
+  std::ofstream(folder + "four.stl") << "solid q\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                        "vertex 0 1 0\nvertex 1 1 0\nendloop\nendfacet\nendsolid q\n";
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"folder.stl", "is a directory"},
+               {"empty.stl", "the file is empty"},
+               {"garbage.prc", "neither STL nor a model file of this library's own"},
+               {"four.stl", "line 7: a facet with 4 vertices (facet 1)"}};
+  for (const auto& c : cases) {
+    const KitioRun run = KitioErrors("import", folder + c.file);
+    EXPECT_EQ(run.exitCode, 13) << c.file;
+    const std::string expected = "kitio: " + folder + c.file + ": " + c.reason;
+    EXPECT_EQ(run.out.rfind(expected, 0), 0u) << run.out;
+    // The reason and the request's result, nothing else.
+    EXPECT_EQ(CountOf(run.out, "\n"), 2u) << run.out;
+    EXPECT_NE(run.out.find("\nkitio: import failed: the request failed (code 3)\n"), std::string::npos) << run.out;
+  }
+  EXPECT_TRUE(KitioErrors("import", Sample("bracket.stl")).out.empty());
+  std::filesystem::remove_all(folder);
 }
 
 // The markup lines of a printed tree below its "_pmi" segments, in order: kinds, subtypes and
