@@ -65,10 +65,12 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 }
 
 // How deep the walks below go into nested segments and includes, far beyond real assemblies;
-// a deeper branch is not exported. The count walks first and warns once per export.
+// a deeper branch is not exported. The count walks first and warns once per export. Like the
+// rest of the plug-in's state they are process-wide: one export runs at a time, on its caller's
+// thread (and the module, which its host unloads, keeps no thread-local storage).
 constexpr std::int64_t kMaxSegmentDepth = 512;
-thread_local std::int64_t CountDepth = 0;
-thread_local bool DepthWarned = false;
+std::int64_t CountDepth = 0;
+bool DepthWarned = false;
 
 bool BeyondDepth(std::int64_t depth) {
   if (depth < kMaxSegmentDepth) return false;
