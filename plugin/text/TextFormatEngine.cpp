@@ -37,15 +37,15 @@ struct Directive {
   // The same directive for the C library's narrow formatter, without "l": arguments are
   // read at their formatted size. Every character of it is ASCII.
   std::string Narrow(char letterOut) const {
-    std::string spec = "%";
-    if (flag != 0) spec += static_cast<char>(flag);
-    for (wchar_t c : width) spec += static_cast<char>(c);
+    std::string conversion = "%";
+    if (flag != 0) conversion += static_cast<char>(flag);
+    for (wchar_t c : width) conversion += static_cast<char>(c);
     if (hasPrecision) {
-      spec += '.';
-      for (wchar_t c : precision) spec += static_cast<char>(c);
+      conversion += '.';
+      for (wchar_t c : precision) conversion += static_cast<char>(c);
     }
-    spec += letterOut;
-    return spec;
+    conversion += letterOut;
+    return conversion;
   }
 
   std::size_t Width() const {
@@ -92,40 +92,40 @@ class Engine {
       m_out += L'%';
       return i;
     }
-    Directive spec;
+    Directive conversion;
     if (std::wstring_view(L"-+ #0").find(m_format[i]) != std::wstring_view::npos && m_format[i] != 0) {
-      spec.flag = m_format[i++];
+      conversion.flag = m_format[i++];
     }
     std::size_t from = i;
     while (IsDigit(m_format[i])) ++i;
-    spec.width = std::wstring_view(m_format + from, i - from);
+    conversion.width = std::wstring_view(m_format + from, i - from);
     if (m_format[i] == L'.') {
-      spec.hasPrecision = true;
+      conversion.hasPrecision = true;
       from = ++i;
       while (IsDigit(m_format[i])) ++i;
-      spec.precision = std::wstring_view(m_format + from, i - from);
+      conversion.precision = std::wstring_view(m_format + from, i - from);
     }
     if (m_format[i] == L'l') {
-      spec.isLong = true;
+      conversion.isLong = true;
       ++i;
     }
-    if (IsLetter(m_format[i])) spec.letter = m_format[i++];
-    spec.text = std::wstring_view(m_format + start, i - start);
-    Convert(spec);
+    if (IsLetter(m_format[i])) conversion.letter = m_format[i++];
+    conversion.text = std::wstring_view(m_format + start, i - start);
+    Convert(conversion);
     return i;
   }
 
-  void Convert(const Directive& spec) {
-    switch (spec.letter) {
+  void Convert(const Directive& conversion) {
+    switch (conversion.letter) {
       case L'd':
       case L'i':
-        Number(spec, static_cast<int>(va_arg(m_args, unsigned int)));
+        Number(conversion, static_cast<int>(va_arg(m_args, unsigned int)));
         break;
       case L'o':
       case L'x':
       case L'X':
       case L'u':
-        Number(spec, va_arg(m_args, unsigned int));
+        Number(conversion, va_arg(m_args, unsigned int));
         break;
       case L'e':
       case L'E':
@@ -134,28 +134,28 @@ class Engine {
       case L'G': {
         const double value = va_arg(m_args, double);
         ThreadLocaleSwitch numbersWithPoint;
-        Number(spec, value);
+        Number(conversion, value);
         break;
       }
       case L'p':
-        Number(spec, va_arg(m_args, void*));
+        Number(conversion, va_arg(m_args, void*));
         break;
       case L'c':
-        Character(spec, static_cast<wchar_t>(va_arg(m_args, int)));
+        Character(conversion, static_cast<wchar_t>(va_arg(m_args, int)));
         break;
       case L'C': {
         const int value = va_arg(m_args, int);
         wchar_t wide = 0;
-        if (spec.isLong) {
+        if (conversion.isLong) {
           wide = static_cast<wchar_t>(value);
         } else if (!NarrowCharToWide(static_cast<char>(value), wide)) {
           wide = 0;
         }
-        Character(spec, wide);
+        Character(conversion, wide);
         break;
       }
       case L's':
-        if (spec.isLong) {
+        if (conversion.isLong) {
           const wchar_t* text = va_arg(m_args, const wchar_t*);
           m_out += text != nullptr ? text : L"(null)";
         } else {
@@ -168,15 +168,15 @@ class Engine {
         if (int* written = va_arg(m_args, int*); written != nullptr) *written = static_cast<int>(m_out.size());
         break;
       default:
-        m_out += spec.text;
+        m_out += conversion.text;
         break;
     }
   }
 
   // Numbers come out of the narrow formatter as ASCII, which it sizes exactly.
   template <class Value>
-  void Number(const Directive& spec, Value value) {
-    const std::string narrow = spec.Narrow(static_cast<char>(spec.letter));
+  void Number(const Directive& conversion, Value value) {
+    const std::string narrow = conversion.Narrow(static_cast<char>(conversion.letter));
     const int needed = std::snprintf(nullptr, 0, narrow.c_str(), value);
     if (needed <= 0) return;
     std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
@@ -186,13 +186,13 @@ class Engine {
 
   // Written here: the C library reads "%c" as a narrow character and "%C" as a wide one, the
   // engine's rules the other way round. A character that cannot be written gives nothing.
-  void Character(const Directive& spec, wchar_t c) {
+  void Character(const Directive& conversion, wchar_t c) {
     if (c == 0) return;
-    const std::size_t width = spec.Width();
+    const std::size_t width = conversion.Width();
     const std::size_t padding = width > 1 ? width - 1 : 0;
-    if (spec.flag != L'-') m_out.append(padding, L' ');
+    if (conversion.flag != L'-') m_out.append(padding, L' ');
     m_out += c;
-    if (spec.flag == L'-') m_out.append(padding, L' ');
+    if (conversion.flag == L'-') m_out.append(padding, L' ');
   }
 
   const wchar_t* m_format;

@@ -135,7 +135,7 @@ inline QMXMiscMarkupLinkedItem* MakeFaceLink(std::vector<uint32_t> faces) {
   return MakeLinkedItem(reference);
 }
 
-struct MarkupSpec {
+struct MarkupRecipe {
   int32_t m_type = QMX_MARKUP_TEXT;
   int32_t m_subType = 0;
   QMXTessMarkup* m_tessellation = nullptr;
@@ -144,19 +144,19 @@ struct MarkupSpec {
   const char* m_name = nullptr;
 };
 
-inline QMXMkpMarkup* MakeMarkup(MarkupSpec spec) {
+inline QMXMkpMarkup* MakeMarkup(MarkupRecipe recipe) {
   QMXMkpMarkupData data{};
   data.m_size = sizeof data;
-  data.m_type = spec.m_type;
-  data.m_subType = spec.m_subType;
-  data.m_leaderCount = static_cast<uint32_t>(spec.m_leaders.size());
-  data.m_leaders = spec.m_leaders.empty() ? nullptr : spec.m_leaders.data();
-  data.m_linkedItemCount = static_cast<uint32_t>(spec.m_linkedItems.size());
-  data.m_linkedItems = spec.m_linkedItems.empty() ? nullptr : spec.m_linkedItems.data();
-  data.m_tessellation = spec.m_tessellation;
+  data.m_type = recipe.m_type;
+  data.m_subType = recipe.m_subType;
+  data.m_leaderCount = static_cast<uint32_t>(recipe.m_leaders.size());
+  data.m_leaders = recipe.m_leaders.empty() ? nullptr : recipe.m_leaders.data();
+  data.m_linkedItemCount = static_cast<uint32_t>(recipe.m_linkedItems.size());
+  data.m_linkedItems = recipe.m_linkedItems.empty() ? nullptr : recipe.m_linkedItems.data();
+  data.m_tessellation = recipe.m_tessellation;
   QMXMkpMarkup* markup = nullptr;
   if (QMXMkpMarkupCreate(&data, &markup) != QMX_SUCCESS) return nullptr;
-  if (spec.m_name != nullptr) SetName(markup, spec.m_name);
+  if (recipe.m_name != nullptr) SetName(markup, recipe.m_name);
   return markup;
 }
 

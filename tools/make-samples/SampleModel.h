@@ -135,7 +135,7 @@ inline QMXMiscCartesianTransformation* MakeTranslation(Point offset) {
   return QMXMiscCartesianTransformationCreate(&data, &made) == QMX_SUCCESS ? made : nullptr;
 }
 
-struct OccurrenceSpec {
+struct OccurrenceRecipe {
   const char* m_name = nullptr;
   std::vector<QMXAsmProductOccurrence*> m_children;
   QMXAsmPartDefinition* m_part = nullptr;
@@ -144,18 +144,18 @@ struct OccurrenceSpec {
   uint32_t m_configurationFlags = 0;
 };
 
-inline QMXAsmProductOccurrence* MakeOccurrence(OccurrenceSpec spec) {
+inline QMXAsmProductOccurrence* MakeOccurrence(OccurrenceRecipe recipe) {
   QMXAsmProductOccurrenceData data{};
   data.m_size = sizeof data;
-  data.m_childCount = static_cast<uint32_t>(spec.m_children.size());
-  data.m_children = spec.m_children.data();
-  data.m_part = spec.m_part;
-  data.m_prototype = spec.m_prototype;
-  data.m_location = spec.m_location;
-  data.m_configurationFlags = spec.m_configurationFlags;
+  data.m_childCount = static_cast<uint32_t>(recipe.m_children.size());
+  data.m_children = recipe.m_children.data();
+  data.m_part = recipe.m_part;
+  data.m_prototype = recipe.m_prototype;
+  data.m_location = recipe.m_location;
+  data.m_configurationFlags = recipe.m_configurationFlags;
   QMXAsmProductOccurrence* occurrence = nullptr;
   if (QMXAsmProductOccurrenceCreate(&data, &occurrence) != QMX_SUCCESS) return nullptr;
-  if (spec.m_name != nullptr) SetName(occurrence, spec.m_name);
+  if (recipe.m_name != nullptr) SetName(occurrence, recipe.m_name);
   return occurrence;
 }
 

@@ -98,7 +98,7 @@ inline QMXMiscMarkupLinkedItem* MakeLinkedItem(void* entity, const Point* offset
   return item;
 }
 
-struct ViewSpec {
+struct ViewRecipe {
   const char* m_name = nullptr;
   uint32_t m_identifier = 0;
   uint32_t m_persistentIdentifier = 0;
@@ -111,26 +111,26 @@ struct ViewSpec {
   int m_behaviour = -1;  // graphics behaviour bits; none without
 };
 
-inline QMXMkpView* MakeView(ViewSpec spec) {
+inline QMXMkpView* MakeView(ViewRecipe recipe) {
   QMXMkpViewData data{};
   data.m_size = sizeof data;
-  data.m_annotationCount = static_cast<uint32_t>(spec.m_annotations.size());
-  data.m_annotations = spec.m_annotations.data();
-  data.m_annotationPlane = spec.m_annotationPlane;
-  data.m_displayParameters = spec.m_scene;
-  data.m_isAnnotationView = spec.m_annotationView ? 1 : 0;
-  data.m_isDefaultView = spec.m_defaultView ? 1 : 0;
-  data.m_linkedItemCount = static_cast<uint32_t>(spec.m_linkedItems.size());
-  data.m_linkedItems = spec.m_linkedItems.data();
+  data.m_annotationCount = static_cast<uint32_t>(recipe.m_annotations.size());
+  data.m_annotations = recipe.m_annotations.data();
+  data.m_annotationPlane = recipe.m_annotationPlane;
+  data.m_displayParameters = recipe.m_scene;
+  data.m_isAnnotationView = recipe.m_annotationView ? 1 : 0;
+  data.m_isDefaultView = recipe.m_defaultView ? 1 : 0;
+  data.m_linkedItemCount = static_cast<uint32_t>(recipe.m_linkedItems.size());
+  data.m_linkedItems = recipe.m_linkedItems.data();
   QMXMkpView* view = nullptr;
   if (QMXMkpViewCreate(&data, &view) != QMX_SUCCESS) return nullptr;
   QMXRootBaseData base{};
   base.m_size = sizeof base;
-  base.m_name = const_cast<char*>(spec.m_name);
-  base.m_identifier = spec.m_identifier;
-  base.m_persistentIdentifier = spec.m_persistentIdentifier;
+  base.m_name = const_cast<char*>(recipe.m_name);
+  base.m_identifier = recipe.m_identifier;
+  base.m_persistentIdentifier = recipe.m_persistentIdentifier;
   QMXRootBaseSet(static_cast<QMXEntity*>(view), &base);
-  if (spec.m_behaviour >= 0) SetBehaviour(view, static_cast<uint16_t>(spec.m_behaviour));
+  if (recipe.m_behaviour >= 0) SetBehaviour(view, static_cast<uint16_t>(recipe.m_behaviour));
   return view;
 }
 

@@ -79,10 +79,10 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::wstring spec(fileName);
-  size_t cut = spec.find_last_of(L"/\\");
-  std::wstring folder = cut == std::wstring::npos ? L"." : spec.substr(0, cut == 0 ? 1 : cut);
-  std::wstring pattern = cut == std::wstring::npos ? spec : spec.substr(cut + 1);
+  std::wstring query(fileName);
+  size_t cut = query.find_last_of(L"/\\");
+  std::wstring folder = cut == std::wstring::npos ? L"." : query.substr(0, cut == 0 ? 1 : cut);
+  std::wstring pattern = cut == std::wstring::npos ? query : query.substr(cut + 1);
   auto state = std::make_unique<FindState>();
   state->folder = win::WideToUtf8(folder);
   DIR* dir = opendir(state->folder.c_str());

@@ -23,8 +23,8 @@ class FileSearch : public ::testing::Test {
   std::vector<std::string> Find(const std::wstring& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;
-    std::wstring spec = win::Utf8ToWide(dir_.string()) + L"/" + pattern;
-    HANDLE h = FindFirstFileW(spec.c_str(), &data);
+    std::wstring query = win::Utf8ToWide(dir_.string()) + L"/" + pattern;
+    HANDLE h = FindFirstFileW(query.c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
       names.push_back(win::WideToUtf8(data.cFileName));

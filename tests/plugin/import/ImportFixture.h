@@ -24,7 +24,7 @@
 namespace kqtest {
 
 // What a model file made by MakeModelFile holds.
-struct ModelFileSpec {
+struct ModelFileRecipe {
   int modellerType = 0;
   bool hasUnit = true;
   double unit = 1.0;
@@ -77,14 +77,14 @@ class ImportFixture : public ::testing::Test {
     return occurrence;
   }
 
-  static QMXAsmModelFile* MakeModelFile(const ModelFileSpec& spec = {}) {
+  static QMXAsmModelFile* MakeModelFile(const ModelFileRecipe& recipe = {}) {
     QMXAsmModelFileData data{};
     data.m_size = sizeof data;
-    data.m_modellerType = spec.modellerType;
-    data.m_hasUnit = spec.hasUnit ? 1 : 0;
-    data.m_unit = spec.unit;
-    data.m_occurrenceCount = static_cast<uint32_t>(spec.occurrences.size());
-    data.m_occurrences = const_cast<QMXAsmProductOccurrence**>(spec.occurrences.data());
+    data.m_modellerType = recipe.modellerType;
+    data.m_hasUnit = recipe.hasUnit ? 1 : 0;
+    data.m_unit = recipe.unit;
+    data.m_occurrenceCount = static_cast<uint32_t>(recipe.occurrences.size());
+    data.m_occurrences = const_cast<QMXAsmProductOccurrence**>(recipe.occurrences.data());
     QMXAsmModelFile* modelFile = nullptr;
     EXPECT_EQ(QMXAsmModelFileCreate(&data, &modelFile), QMX_SUCCESS);
     return modelFile;
@@ -111,9 +111,9 @@ class ImportFixture : public ::testing::Test {
 
   // A model file of one occurrence whose part holds the one item.
   static QMXAsmModelFile* MakeModelFileOfItem(QMXRiRepresentationItem* item) {
-    ModelFileSpec spec;
-    spec.occurrences = {MakeOccurrenceOfItems({item})};
-    return MakeModelFile(spec);
+    ModelFileRecipe recipe;
+    recipe.occurrences = {MakeOccurrenceOfItems({item})};
+    return MakeModelFile(recipe);
   }
 
   // Runs the plug-in's wide entry on the target (or the given key); null options let the entry

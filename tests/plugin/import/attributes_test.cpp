@@ -26,7 +26,7 @@ struct Single {
   const uint32_t* numericSubtitle = nullptr;
 };
 
-struct AttributeSpec {
+struct AttributeRecipe {
   const char* title = nullptr;
   std::vector<Single> singles;
   const uint32_t* numericTitle = nullptr;
@@ -34,9 +34,9 @@ struct AttributeSpec {
 
 char* AsTitle(const uint32_t* number) { return static_cast<char*>(const_cast<void*>(static_cast<const void*>(number))); }
 
-QMXMiscAttribute* Attribute(const AttributeSpec& spec) {
+QMXMiscAttribute* Attribute(const AttributeRecipe& recipe) {
   std::vector<QMXMiscSingleAttributeData> singles;
-  for (const Single& s : spec.singles) {
+  for (const Single& s : recipe.singles) {
     QMXMiscSingleAttributeData single{};
     single.m_size = sizeof single;
     single.m_subtitleIsNumber = s.numericSubtitle != nullptr ? 1 : 0;
@@ -47,8 +47,8 @@ QMXMiscAttribute* Attribute(const AttributeSpec& spec) {
   }
   QMXMiscAttributeData data{};
   data.m_size = sizeof data;
-  data.m_titleIsNumber = spec.numericTitle != nullptr ? 1 : 0;
-  data.m_title = spec.numericTitle != nullptr ? AsTitle(spec.numericTitle) : const_cast<char*>(spec.title);
+  data.m_titleIsNumber = recipe.numericTitle != nullptr ? 1 : 0;
+  data.m_title = recipe.numericTitle != nullptr ? AsTitle(recipe.numericTitle) : const_cast<char*>(recipe.title);
   data.m_singleAttributeCount = static_cast<uint32_t>(singles.size());
   data.m_singleAttributes = singles.data();
   QMXMiscAttribute* made = nullptr;
@@ -143,9 +143,9 @@ class AttributesTest : public ImportFixture {
     return text;
   }
   // A part whose root base holds the attributes.
-  static void* PartWith(std::vector<AttributeSpec> specs) {
+  static void* PartWith(std::vector<AttributeRecipe> recipes) {
     std::vector<QMXMiscAttribute*> attributes;
-    for (const AttributeSpec& spec : specs) attributes.push_back(Attribute(spec));
+    for (const AttributeRecipe& recipe : recipes) attributes.push_back(Attribute(recipe));
     QMXAsmPartDefinition* part = Part();
     RootBase(part, "probe", attributes);
     return part;
@@ -166,7 +166,7 @@ TEST_F(AttributesTest, EachValueTypeAndTitleForm) {
   v.u[6] = 0xFFFFFFFFu;  // the last time a 32-bit value holds
   const struct Case {
     const char* what;
-    AttributeSpec spec;
+    AttributeRecipe recipe;
     std::string expected;
   } cases[] = {
       {"real", {"Material", {{"Density", QMX_ATTRIBUTE_TYPE_REAL, &v.d[0]}}}, "user option \"Material/Density\" = \"7.85\"\n"},
@@ -200,7 +200,7 @@ TEST_F(AttributesTest, EachValueTypeAndTitleForm) {
       expected += "  " + c.expected.substr(at, end + 1 - at);
       at = end + 1;
     }
-    EXPECT_EQ(OptionsOf(PartWith({c.spec})), expected) << c.what;
+    EXPECT_EQ(OptionsOf(PartWith({c.recipe})), expected) << c.what;
   }
 }
 
@@ -273,11 +273,11 @@ TEST_F(AttributesTest, SwitchedOffReadsAndWritesNothing) {
   QMXAsmProductOccurrence* top = Occurrence({}, part);
   RootBase(top, "top", {Attribute({"On occurrence", {}})});
   Layers(top, {{"Holes", 5}});
-  ModelFileSpec spec;
-  spec.occurrences = {top};
+  ModelFileRecipe recipe;
+  recipe.occurrences = {top};
   KInputHandlerOptions options;
   options.m_importAttributes = false;
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
   const std::string tree = Tree();
   EXPECT_EQ(tree.find("On "), std::string::npos) << tree;
   EXPECT_EQ(tree.find("layerslist"), std::string::npos) << tree;
@@ -335,9 +335,9 @@ TEST_F(AttributesTest, AssemblyMatchesGoldenTree) {
   QMXAsmProductOccurrence* top = Occurrence({leaf});
   RootBase(top, "Assembly", {Attribute({"Part Number", {{nullptr, QMX_ATTRIBUTE_TYPE_STRING, "A-100 (rev 2)"}}})});
   Layers(top, {{"Holes", 5}, {nullptr, 1}, {"Frame/Outer", 9}});
-  ModelFileSpec spec;
-  spec.occurrences = {top};
-  QMXAsmModelFile* modelFile = MakeModelFile(spec);
+  ModelFileRecipe recipe;
+  recipe.occurrences = {top};
+  QMXAsmModelFile* modelFile = MakeModelFile(recipe);
 
   KInputHandlerOptions options;
   ASSERT_EQ(ImportModelFile(modelFile, options), KFileIOResult::Success);

@@ -79,7 +79,7 @@ class DrawingImport : public ImportFixture {
     return view;
   }
 
-  struct SheetSpec {
+  struct SheetRecipe {
     const char* name = nullptr;
     double width = 420, height = 297, scale = 1.0;
     bool hasFormat = false;
@@ -88,22 +88,22 @@ class DrawingImport : public ImportFixture {
     std::vector<QMXDrawingView*> views;
   };
 
-  QMXDrawingSheet* Sheet(const SheetSpec& spec) {
+  QMXDrawingSheet* Sheet(const SheetRecipe& recipe) {
     QMXDrawingSheetData data{};
     data.m_size = sizeof data;
-    data.m_sheetSize = Point(spec.width, spec.height);
+    data.m_sheetSize = Point(recipe.width, recipe.height);
     data.m_referencePoint = Point(0, 0);
-    data.m_scale = spec.scale;
-    data.m_hasFormat = spec.hasFormat ? 1 : 0;
-    data.m_format = spec.format;
+    data.m_scale = recipe.scale;
+    data.m_hasFormat = recipe.hasFormat ? 1 : 0;
+    data.m_format = recipe.format;
     data.m_firstStyleIndex = data.m_secondStyleIndex = 0xFFFF;
-    data.m_blockCount = static_cast<uint32_t>(spec.blocks.size());
-    data.m_blocks = Array(spec.blocks);
-    data.m_viewCount = static_cast<uint32_t>(spec.views.size());
-    data.m_views = Array(spec.views);
+    data.m_blockCount = static_cast<uint32_t>(recipe.blocks.size());
+    data.m_blocks = Array(recipe.blocks);
+    data.m_viewCount = static_cast<uint32_t>(recipe.views.size());
+    data.m_views = Array(recipe.views);
     QMXDrawingSheet* sheet = nullptr;
     EXPECT_EQ(QMXDrawingSheetCreate(&data, &sheet), QMX_SUCCESS);
-    if (spec.name != nullptr) samples::SetName(sheet, spec.name);
+    if (recipe.name != nullptr) samples::SetName(sheet, recipe.name);
     return sheet;
   }
 
@@ -126,11 +126,11 @@ class DrawingImport : public ImportFixture {
     part.m_drawingModels = Array(models);
     QMXAsmPartDefinition* partEntity = nullptr;
     EXPECT_EQ(QMXAsmPartDefinitionCreate(&part, &partEntity), QMX_SUCCESS);
-    kqtest::ModelFileSpec spec;
-    spec.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
+    kqtest::ModelFileRecipe recipe;
+    recipe.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
     KInputHandlerOptions options;
     options.m_view = view_.get();
-    return ImportModelFile(MakeModelFile(spec), options);
+    return ImportModelFile(MakeModelFile(recipe), options);
   }
 
   KMarkupManager& Markup() { return *view_->GetMarkupManager(); }

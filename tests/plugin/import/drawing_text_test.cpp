@@ -22,7 +22,7 @@ class DrawingRichText : public ImportFixture {
     ImportFixture::TearDown();
   }
 
-  struct NoteSpec {
+  struct NoteRecipe {
     const char* richText = "{\\rtf1 note}";
     bool definition = true;
     bool position = true;
@@ -30,16 +30,16 @@ class DrawingRichText : public ImportFixture {
   };
 
   // A rich-text markup entity as the library's drawings hold them.
-  QMXEntity* Note(const NoteSpec& spec) {
+  QMXEntity* Note(const NoteRecipe& recipe) {
     QMXMarkupRichTextData richText{};
     richText.m_size = sizeof richText;
-    richText.m_richText = const_cast<char*>(spec.richText);
+    richText.m_richText = const_cast<char*>(recipe.richText);
     QMXMarkupRichText* note = nullptr;
     EXPECT_EQ(QMXMarkupRichTextCreate(&richText, &note), QMX_SUCCESS);
     void* entity = note;
-    if (spec.definition) {
+    if (recipe.definition) {
       void* position = nullptr;
-      if (spec.position) {
+      if (recipe.position) {
         QMXMDPosition2DData data{};
         data.m_size = sizeof data;
         data.m_point.m_size = sizeof data.m_point;
@@ -50,15 +50,15 @@ class DrawingRichText : public ImportFixture {
       QMXMarkupDefinitionData definition{};
       definition.m_size = sizeof definition;
       definition.m_position = position;
-      definition.m_alignment = spec.alignment;
+      definition.m_alignment = recipe.alignment;
       EXPECT_EQ(QMXStandInCreateEntity("QMXMarkupDefinitionGet", 0, &definition, &entity), QMX_SUCCESS);
     }
     entities_ = QMXStandInLiveEntities();
     return static_cast<QMXEntity*>(entity);
   }
 
-  std::string Import(const NoteSpec& spec) {
-    QMXEntity* note = Note(spec);
+  std::string Import(const NoteRecipe& recipe) {
+    QMXEntity* note = Note(recipe);
     KFolvoQuarixImporter importer(nullptr);
     importer.ImportDrawingRichText(note);
     return Tree();
@@ -148,7 +148,7 @@ TEST_F(DrawingRichText, AFontNameWithABackquoteStaysOneName) {
 TEST_F(DrawingRichText, NothingWithoutTextPositionOrReadableRichText) {
   const struct {
     const char* what;
-    NoteSpec spec;
+    NoteRecipe recipe;
   } cases[] = {
       {"only hidden text", {.richText = "{\\rtf1{\\v hidden}}"}},
       {"no text at all", {.richText = "{\\rtf1{\\fonttbl{\\f0 Arial;}}}"}},
@@ -158,7 +158,7 @@ TEST_F(DrawingRichText, NothingWithoutTextPositionOrReadableRichText) {
       {"no position entity", {.position = false}},
   };
   for (const auto& c : cases) {
-    const std::string tree = Import(c.spec);
+    const std::string tree = Import(c.recipe);
     EXPECT_EQ(tree.find("rich_text"), std::string::npos) << c.what << "\n" << tree;
     EXPECT_EQ(QMXStandInLiveGets(), 0u) << c.what;
   }

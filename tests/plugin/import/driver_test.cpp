@@ -13,7 +13,7 @@
 namespace {
 
 using kqtest::ImportFixture;
-using kqtest::ModelFileSpec;
+using kqtest::ModelFileRecipe;
 
 class Driver : public ImportFixture {
  protected:
@@ -114,10 +114,10 @@ TEST_P(Units, ModelUnitsAndRootScale) {
   KInputHandlerOptions options;
   options.m_importerDeletesModelFile = true;
   options.m_targetUnit = c.target;
-  ModelFileSpec spec;
-  spec.hasUnit = c.hasUnit;
-  spec.unit = c.unit;
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ModelFileRecipe recipe;
+  recipe.hasUnit = c.hasUnit;
+  recipe.unit = c.unit;
+  ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
   const std::string tree = Tree();
   if (c.unitOption) EXPECT_NE(tree.find(c.unitOption), std::string::npos) << tree;
   else EXPECT_EQ(tree.find("model_units"), std::string::npos) << tree;
@@ -140,9 +140,9 @@ TEST_F(Driver, ExistingModelUnitsAreKept) {
   KC_Close_Segment();
   KInputHandlerOptions options;
   options.m_importerDeletesModelFile = true;
-  ModelFileSpec spec;
-  spec.unit = 25.4;
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ModelFileRecipe recipe;
+  recipe.unit = 25.4;
+  ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
   EXPECT_NE(Tree().find("\"model_units\" = \"7\""), std::string::npos) << Tree();
   EXPECT_EQ(Tree().find("25.4"), std::string::npos) << Tree();
 }
@@ -154,9 +154,9 @@ TEST_F(Driver, ModellerTypesHandednessAndCreaseAngle) {
     KC_Close_Segment();
     KFolvoQuarixImporter importer(nullptr);
     importer.m_targetKey = target_;
-    ModelFileSpec spec;
-    spec.modellerType = type;
-    QMXAsmModelFile* file = MakeModelFile(spec);
+    ModelFileRecipe recipe;
+    recipe.modellerType = type;
+    QMXAsmModelFile* file = MakeModelFile(recipe);
     importer.ImportModelFile(file);
     QMXAsmModelFileDelete(file);
     EXPECT_EQ(Tree().find("handedness right") != std::string::npos, type == 49) << type;

@@ -22,7 +22,7 @@ QMXTessBase* WithCoordinates(void* tessellation, std::vector<double> coordinates
 }
 
 // A face over the shared stream: its first position, its sizes and its wires.
-struct FaceSpec {
+struct FaceRecipe {
   uint32_t start = 0;
   std::vector<uint32_t> sizes;
   uint32_t wireStart = 0;
@@ -32,9 +32,9 @@ struct FaceSpec {
 
 QMXTessBase* Tessellation(const std::vector<double>& points, const std::vector<double>& normals,
                           const std::vector<uint32_t>& stream, const std::vector<uint32_t>& wireIndexes,
-                          std::vector<FaceSpec> faces) {
+                          std::vector<FaceRecipe> faces) {
   std::vector<QMXTessFaceData> records;
-  for (FaceSpec& f : faces) {
+  for (FaceRecipe& f : faces) {
     QMXTessFaceData face{};
     face.m_size = sizeof face;
     face.m_variants = f.variants;

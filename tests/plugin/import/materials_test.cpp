@@ -57,7 +57,7 @@ uint32_t Picture(int32_t format, uint32_t width, uint32_t height, std::vector<ui
   return index;
 }
 
-struct DefinitionSpec {
+struct DefinitionRecipe {
   uint32_t picture = 0;
   uint32_t mapping = 0x0001;
   int32_t function = 1;
@@ -65,14 +65,14 @@ struct DefinitionSpec {
   QMXGraphTextureTransformation* transformation = nullptr;
 };
 
-uint32_t TextureDefinition(const DefinitionSpec& spec) {
+uint32_t TextureDefinition(const DefinitionRecipe& recipe) {
   QMXGraphTextureDefinitionData data{};
   data.m_size = sizeof data;
-  data.m_pictureIndex = spec.picture;
-  data.m_mappingAttributes = spec.mapping;
-  data.m_textureFunction = spec.function;
-  data.m_tilingMode = spec.tiling;
-  data.m_textureTransformation = spec.transformation;
+  data.m_pictureIndex = recipe.picture;
+  data.m_mappingAttributes = recipe.mapping;
+  data.m_textureFunction = recipe.function;
+  data.m_tilingMode = recipe.tiling;
+  data.m_textureTransformation = recipe.transformation;
   uint32_t index = kNone;
   EXPECT_EQ(QMXGlobalInsertGraphTextureDefinition(&data, &index), QMX_SUCCESS);
   return index;
@@ -100,7 +100,7 @@ uint32_t LinePattern(std::vector<double> lengths) {
   return index;
 }
 
-struct StyleSpec {
+struct StyleRecipe {
   uint32_t color = kNone;
   bool material = false;
   uint8_t opacity = 255;
@@ -108,24 +108,24 @@ struct StyleSpec {
   bool vectorPicture = false;
 };
 
-uint32_t Style(const StyleSpec& spec) {
+uint32_t Style(const StyleRecipe& recipe) {
   QMXGraphStyleData data{};
   data.m_size = sizeof data;
-  data.m_colorIndex = spec.color;
-  data.m_isMaterial = spec.material ? 1 : 0;
-  data.m_opacity = spec.opacity;
-  data.m_isTransparencyDefined = spec.opacity != 255;
-  data.m_linePatternIndex = spec.linePattern;
-  data.m_isVPicture = spec.vectorPicture ? 1 : 0;
+  data.m_colorIndex = recipe.color;
+  data.m_isMaterial = recipe.material ? 1 : 0;
+  data.m_opacity = recipe.opacity;
+  data.m_isTransparencyDefined = recipe.opacity != 255;
+  data.m_linePatternIndex = recipe.linePattern;
+  data.m_isVPicture = recipe.vectorPicture ? 1 : 0;
   uint32_t index = kNone;
   EXPECT_EQ(QMXGlobalInsertGraphStyle(&data, &index), QMX_SUCCESS);
   return index;
 }
 
-QMXGraphStyleData StyleRecord(const StyleSpec& spec) {
+QMXGraphStyleData StyleRecord(const StyleRecipe& recipe) {
   QMXGraphStyleData data{};
   data.m_size = sizeof data;
-  EXPECT_EQ(QMXGlobalGetGraphStyleData(Style(spec), &data), QMX_SUCCESS);
+  EXPECT_EQ(QMXGlobalGetGraphStyleData(Style(recipe), &data), QMX_SUCCESS);
   QMXGraphStyleData copy = data;
   QMXGlobalGetGraphStyleData(kNone, &data);
   return copy;
@@ -253,7 +253,7 @@ TEST_F(MaterialsTest, ColoursAndClassicMaterials) {
   // An entity's own style sets plain colours only; materials come with the resolved style.
   struct Case {
     const char* name;
-    StyleSpec style;
+    StyleRecipe style;
     std::vector<std::string> lines;
   } cases[] = {
       {"plain colour", {red}, {"color \"geometry diffuse\" = \"(r=1 g=0 b=0)\""}},
@@ -297,9 +297,9 @@ TEST_F(MaterialsTest, TransparencyAgainstTheMinimum) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.opacity) << " against " << c.minimum);
     TransparencyMinimum = c.minimum;
-    const StyleSpec spec{kNone, false, c.opacity};
-    const std::string material = Material(StyleRecord(spec));
-    const std::string graphics = Graphics(Style(spec));
+    const StyleRecipe recipe{kNone, false, c.opacity};
+    const std::string material = Material(StyleRecord(recipe));
+    const std::string graphics = Graphics(Style(recipe));
     auto transmission = [](const std::string& tree) {
       const size_t at = tree.find("color \"transmission\" = \"");
       return at == std::string::npos ? std::string() : tree.substr(at + 24, tree.find('"', at + 24) - at - 24);
@@ -318,10 +318,10 @@ TEST_F(MaterialsTest, TransparencyMinimumComesFromTheTargetsUserOption) {
     KC_Close_Segment();
     QMXAsmProductOccurrence* occurrence = MakeOccurrence();
     WithStyle(occurrence, Style({kNone, false, 200}));
-    kqtest::ModelFileSpec spec;
-    spec.occurrences = {occurrence};
+    kqtest::ModelFileRecipe recipe;
+    recipe.occurrences = {occurrence};
     KInputHandlerOptions options;
-    ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+    ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
     const bool kept = std::string(option) != "transparency_minimum = 0.5";
     EXPECT_EQ(Count(Tree(), "color \"transmission\" = \"(r = 0.215686"), kept ? 1u : 0u) << Tree();
   }
@@ -429,9 +429,9 @@ TEST_F(MaterialsTest, LinePatternsAreDefinedOnceOnTheTarget) {
 
   // A vector-picture style, an empty pattern and a missing one set no pattern.
   const uint32_t empty = LinePattern({});
-  for (const StyleSpec& spec : {StyleSpec{kNone, false, 255, dashed, true}, StyleSpec{kNone, false, 255, empty},
-                                StyleSpec{kNone, false, 255, 99}}) {
-    const QMXGraphStyleData style = StyleRecord(spec);
+  for (const StyleRecipe& recipe : {StyleRecipe{kNone, false, 255, dashed, true}, StyleRecipe{kNone, false, 255, empty},
+                                StyleRecipe{kNone, false, 255, 99}}) {
+    const QMXGraphStyleData style = StyleRecord(recipe);
     EXPECT_EQ(Material(style).find("line pattern"), std::string::npos);
   }
 }
@@ -562,7 +562,7 @@ TEST_F(MaterialsTest, TextureDefinitionTexts) {
 
   const std::string tail = ", decal, interpolation filter = on, no decimation filter, no downsampling, parameter offset = 0";
   struct Case {
-    DefinitionSpec spec;
+    DefinitionRecipe recipe;
     std::string text;
   } cases[] = {
       {{2, 0x0001, 1, 0}, "source = image 2, parameterization source = uv, modulate, tiling = repeat" + tail},
@@ -574,7 +574,7 @@ TEST_F(MaterialsTest, TextureDefinitionTexts) {
       {{0, 0x0001, 1, -1}, "source = image 0, parameterization source = uv, modulate, tiling = repeat" + tail},
       {{0, 0x0001, 1, 0, flat}, "source = image 0, parameterization source = uv, modulate, tiling = repeat" + tail},
   };
-  for (const Case& c : cases) TextureDefinition(c.spec);
+  for (const Case& c : cases) TextureDefinition(c.recipe);
   TextureDefinition({1, 0x0001, 1, 0, transformation});
 
   const std::string tree = Textures();

@@ -436,11 +436,11 @@ TEST_F(TopologyTest, BrepScaleCarriesOverBodiesAndIsResetPerPart) {
     EXPECT_EQ(QMXStandInCreateBoxBodyWithTopology(low, high, scale, &item), QMX_SUCCESS);
     return static_cast<QMXRiRepresentationItem*>(item);
   };
-  kqtest::ModelFileSpec spec;
-  spec.occurrences = {MakeOccurrenceOfItems({box(0, 2.0), box(10, 0.0)}), MakeOccurrenceOfItems({box(50, 0.0)})};
+  kqtest::ModelFileRecipe recipe;
+  recipe.occurrences = {MakeOccurrenceOfItems({box(0, 2.0), box(10, 0.0)}), MakeOccurrenceOfItems({box(50, 0.0)})};
   KInputHandlerOptions options;
   options.m_topology = topology_.get();
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
 
   std::set<float> coordinates;
   for (const BREP_Vertex& vertex : topology_->Vertices()) coordinates.insert(vertex.m_position.x);

@@ -33,11 +33,11 @@ class ViewImport : public ImportFixture {
   KFileIOResult ImportItemsAndViews(std::vector<QMXRiRepresentationItem*> items, std::vector<QMXMkpView*> views,
                                     bool withView = true) {
     QMXAsmPartDefinition* partEntity = samples::MakePart(std::move(items), "Part", {}, std::move(views));
-    kqtest::ModelFileSpec spec;
-    spec.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
+    kqtest::ModelFileRecipe recipe;
+    recipe.occurrences = {samples::MakeOccurrence({.m_name = "Top", .m_part = partEntity})};
     KInputHandlerOptions options;
     options.m_view = withView ? view_.get() : nullptr;
-    return ImportModelFile(MakeModelFile(spec), options);
+    return ImportModelFile(MakeModelFile(recipe), options);
   }
 
   KMarkupManager& Markup() { return *view_->GetMarkupManager(); }
@@ -266,11 +266,11 @@ TEST_F(ViewImport, AnOwnerNameOverTheOptionBufferIsLeftOutOfTheLayer) {
 
 TEST_F(ViewImport, TheDefaultLayerIsMadeCurrentEvenForAnEmptyModel) {
   // No items: the part imports nothing, the occurrence segment is empty (radius -1).
-  kqtest::ModelFileSpec spec;
-  spec.occurrences = {samples::MakeOccurrence({.m_name = "Empty"})};
+  kqtest::ModelFileRecipe recipe;
+  recipe.occurrences = {samples::MakeOccurrence({.m_name = "Empty"})};
   KInputHandlerOptions options;
   options.m_view = view_.get();
-  ASSERT_EQ(ImportModelFile(MakeModelFile(spec), options), KFileIOResult::Success);
+  ASSERT_EQ(ImportModelFile(MakeModelFile(recipe), options), KFileIOResult::Success);
   ASSERT_EQ(Markup().GetLayers().size(), 1u);
   EXPECT_EQ(Markup().GetLayers()[0].name, "cad_default");
   EXPECT_EQ(Markup().GetCurrentLayer(), Markup().FindLayer("cad_default"));

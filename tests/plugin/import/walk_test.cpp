@@ -14,7 +14,7 @@
 namespace kqtest {
 namespace {
 
-struct OccurrenceSpec {
+struct OccurrenceRecipe {
   std::vector<QMXAsmProductOccurrence*> children;
   QMXAsmPartDefinition* part = nullptr;
   QMXAsmProductOccurrence* prototype = nullptr;
@@ -24,32 +24,32 @@ struct OccurrenceSpec {
   std::vector<QMXMkpView*> views;
 };
 
-QMXAsmProductOccurrenceData OccurrenceRecord(const OccurrenceSpec& spec) {
+QMXAsmProductOccurrenceData OccurrenceRecord(const OccurrenceRecipe& recipe) {
   QMXAsmProductOccurrenceData data{};
   data.m_size = sizeof data;
-  data.m_childCount = static_cast<uint32_t>(spec.children.size());
-  data.m_children = const_cast<QMXAsmProductOccurrence**>(spec.children.data());
-  data.m_part = spec.part;
-  data.m_prototype = spec.prototype;
-  data.m_externalData = spec.external;
-  data.m_flags = spec.flags;
-  data.m_entityReferenceCount = static_cast<uint32_t>(spec.references.size());
-  data.m_entityReferences = const_cast<QMXMiscEntityReference**>(spec.references.data());
-  data.m_viewCount = static_cast<uint32_t>(spec.views.size());
-  data.m_views = const_cast<QMXMkpView**>(spec.views.data());
+  data.m_childCount = static_cast<uint32_t>(recipe.children.size());
+  data.m_children = const_cast<QMXAsmProductOccurrence**>(recipe.children.data());
+  data.m_part = recipe.part;
+  data.m_prototype = recipe.prototype;
+  data.m_externalData = recipe.external;
+  data.m_flags = recipe.flags;
+  data.m_entityReferenceCount = static_cast<uint32_t>(recipe.references.size());
+  data.m_entityReferences = const_cast<QMXMiscEntityReference**>(recipe.references.data());
+  data.m_viewCount = static_cast<uint32_t>(recipe.views.size());
+  data.m_views = const_cast<QMXMkpView**>(recipe.views.data());
   return data;
 }
 
-QMXAsmProductOccurrence* Occurrence(const OccurrenceSpec& spec = {}) {
-  const QMXAsmProductOccurrenceData data = OccurrenceRecord(spec);
+QMXAsmProductOccurrence* Occurrence(const OccurrenceRecipe& recipe = {}) {
+  const QMXAsmProductOccurrenceData data = OccurrenceRecord(recipe);
   QMXAsmProductOccurrence* made = nullptr;
   EXPECT_EQ(QMXAsmProductOccurrenceCreate(&data, &made), QMX_SUCCESS);
   return made;
 }
 
 // Rewrites an occurrence, so that it may refer to itself.
-void Rewrite(QMXAsmProductOccurrence* occurrence, const OccurrenceSpec& spec) {
-  const QMXAsmProductOccurrenceData data = OccurrenceRecord(spec);
+void Rewrite(QMXAsmProductOccurrence* occurrence, const OccurrenceRecipe& recipe) {
+  const QMXAsmProductOccurrenceData data = OccurrenceRecord(recipe);
   ASSERT_EQ(QMXStandInSetProductOccurrence(occurrence, &data), QMX_SUCCESS);
 }
 
@@ -130,9 +130,9 @@ class WalkTest : public ImportFixture {
  protected:
   // The whole import of top occurrences through the plug-in's entry.
   std::string ImportTree(std::vector<QMXAsmProductOccurrence*> top, const char* name = nullptr) {
-    ModelFileSpec spec;
-    spec.occurrences = std::move(top);
-    QMXAsmModelFile* modelFile = MakeModelFile(spec);
+    ModelFileRecipe recipe;
+    recipe.occurrences = std::move(top);
+    QMXAsmModelFile* modelFile = MakeModelFile(recipe);
     if (name) Name(modelFile, name);
     KInputHandlerOptions options;
     EXPECT_EQ(ImportModelFile(modelFile, options), KFileIOResult::Success);
