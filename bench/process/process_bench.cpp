@@ -118,6 +118,9 @@ std::vector<Case> Cases() {
   std::vector<Case> cases = {
       {"kitio import, binary", "{binary}", {KQ_KITIO, "import", "{binary}"}},
       {"kitio import, ASCII", "{ascii}", {KQ_KITIO, "import", "{ascii}"}},
+      // The export of the imported tree, as a user runs it: the import, then the file written.
+      {"kitio import, export STL", "{binary}", {KQ_KITIO, "import", "{binary}", "export", "{scratch}/out.stl"}},
+      {"kitio import, export PRC", "{binary}", {KQ_KITIO, "import", "{binary}", "export", "{scratch}/out.prc"}},
   };
 #ifdef KQ_PEER_ASSIMP
   cases.push_back({"Assimp, binary", "{binary}", {KQ_PEER_ASSIMP, "{binary}"}});
@@ -150,6 +153,8 @@ std::vector<Ratio> Ratios() {
       {"ASCII 1M, peak memory kitio / Assimp", "kitio import, ASCII", "Assimp, ASCII", Metric::Peak, 1.0},
       {"binary 1M, wall time kitio / Open CASCADE", "kitio import, binary", "Open CASCADE, binary", Metric::Wall, 0},
       {"ASCII 1M, wall time kitio / Open CASCADE", "kitio import, ASCII", "Open CASCADE, ASCII", Metric::Wall, 0},
+      {"binary 1M, wall time import+STL / import", "kitio import, export STL", "kitio import, binary", Metric::Wall, 3.0},
+      {"binary 1M, wall time import+PRC / import", "kitio import, export PRC", "kitio import, binary", Metric::Wall, 3.0},
   };
 }
 
@@ -226,7 +231,8 @@ int main(int argc, char** argv) {
   std::vector<Case> cases = Cases();
   for (Case& c : cases)
     for (std::string& word : c.command)
-      if (const auto it = files.find(word); it != files.end()) word = it->second;
+      for (const auto& [placeholder, path] : files)
+        if (const size_t at = word.find(placeholder); at != std::string::npos) word.replace(at, placeholder.size(), path);
 
   // The cases of each file run in rounds, one case after the other, each round starting one
   // case further on, so that every case follows every other alike (a process finds memory and
