@@ -18,6 +18,7 @@
 
 #include "KIOUtilityQuarix.h"
 #include "MemoryMeter.h"
+#include "WavedGrid.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
@@ -32,35 +33,10 @@ std::string TempPath(const std::string& name) {
       .string();
 }
 
-// Heights of the grid's points.
-float Height(int x, int y) { return static_cast<float>(std::sin(x * 0.05) * std::cos(y * 0.07) * 5.0); }
-
 // A grid of rows x columns cells as binary STL, two facets a cell.
 std::string WriteGrid(int rows, int columns) {
   const std::string path = TempPath("grid_" + std::to_string(2LL * rows * columns) + ".stl");
-  const auto count = static_cast<uint32_t>(2LL * rows * columns);
-  std::vector<char> bytes(84 + 50 * size_t(count));
-  std::memcpy(bytes.data() + 80, &count, 4);
-  char* at = bytes.data() + 84;
-  auto facet = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
-    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (float& x : n) x /= length;
-    for (const float* p : {static_cast<const float*>(n), a, b, c}) {
-      std::memcpy(at, p, 12);
-      at += 12;
-    }
-    at += 2;
-  };
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < columns; ++x) {
-      const float p00[3] = {float(x), float(y), Height(x, y)}, p10[3] = {float(x + 1), float(y), Height(x + 1, y)};
-      const float p11[3] = {float(x + 1), float(y + 1), Height(x + 1, y + 1)};
-      const float p01[3] = {float(x), float(y + 1), Height(x, y + 1)};
-      facet(p00, p10, p11);
-      facet(p00, p11, p01);
-    }
+  const std::vector<char> bytes = bench::BinaryGrid(rows, columns);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
@@ -131,7 +107,7 @@ void BM_KitFaceQueries(benchmark::State& state) {
   vorlan::testing::ResetDatabase();
   std::vector<float> points;
   for (int y = 0; y <= rows; ++y)
-    for (int x = 0; x <= columns; ++x) points.insert(points.end(), {float(x), float(y), Height(x, y)});
+    for (int x = 0; x <= columns; ++x) points.insert(points.end(), {float(x), float(y), bench::GridHeight(x, y)});
   std::vector<int> faces;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < columns; ++x) {

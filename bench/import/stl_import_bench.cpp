@@ -22,6 +22,7 @@
 
 #include "KIOUtilityQuarix.h"
 #include "MemoryMeter.h"
+#include "WavedGrid.h"
 #include "QMXLIBS.h"
 #include "QMXStandIn.h"
 #include "QuarixBinding.h"
@@ -66,30 +67,7 @@ const std::string& StlFile(int64_t triangles) {
   path = (std::filesystem::temp_directory_path() /
           ("kq_bench_grid_" + std::to_string(triangles) + "_" + std::to_string(::getpid()) + ".stl"))
              .string();
-  std::vector<char> bytes(84 + 50 * static_cast<size_t>(size.triangles));
-  std::memcpy(bytes.data(), "waved grid", 10);
-  const auto count = static_cast<uint32_t>(size.triangles);
-  std::memcpy(bytes.data() + 80, &count, 4);
-  auto height = [](int x, int y) { return static_cast<float>(std::sin(x * 0.05) * std::cos(y * 0.07) * 5.0); };
-  char* at = bytes.data() + 84;
-  auto facet = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
-    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (float& x : n) x /= length;
-    for (const float* p : {static_cast<const float*>(n), a, b, c}) {
-      std::memcpy(at, p, 12);
-      at += 12;
-    }
-    at += 2;
-  };
-  for (int y = 0; y < size.rows; ++y)
-    for (int x = 0; x < size.columns; ++x) {
-      const float p00[3] = {float(x), float(y), height(x, y)}, p10[3] = {float(x + 1), float(y), height(x + 1, y)};
-      const float p11[3] = {float(x + 1), float(y + 1), height(x + 1, y + 1)}, p01[3] = {float(x), float(y + 1), height(x, y + 1)};
-      facet(p00, p10, p11);
-      facet(p00, p11, p01);
-    }
+  const std::vector<char> bytes = bench::BinaryGrid(size.rows, size.columns);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "WavedGrid.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,25 +38,10 @@ namespace fs = std::filesystem;
 constexpr int kRows = 500;
 constexpr int kColumns = 1000;
 
-float Height(int x, int y) { return static_cast<float>(std::sin(x * 0.05) * std::cos(y * 0.07) * 5.0); }
-
 // Calls facet(normal, a, b, c) for every facet of the grid, in file order.
 template <class Facet>
 void ForEachFacet(Facet facet) {
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kColumns; ++x) {
-      const float p00[3] = {float(x), float(y), Height(x, y)}, p10[3] = {float(x + 1), float(y), Height(x + 1, y)};
-      const float p11[3] = {float(x + 1), float(y + 1), Height(x + 1, y + 1)}, p01[3] = {float(x), float(y + 1), Height(x, y + 1)};
-      const float* triangles[2][3] = {{p00, p10, p11}, {p00, p11, p01}};
-      for (const auto& t : triangles) {
-        const float *a = t[0], *b = t[1], *c = t[2];
-        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (float& value : n) value /= length;
-        facet(n, a, b, c);
-      }
-    }
+  bench::ForEachGridFacet(kRows, kColumns, facet);
 }
 
 // Writes through a small buffer, so that this process stays small: a process it starts
