@@ -101,6 +101,21 @@ void ReportQuietly(Report report) noexcept {
   }
 }
 
+// Runs a request of a narrow or 16-bit name on the name as wide text. When the conversion
+// itself fails (memory ran out) the request has not started: `report` is told why.
+template <class Text, class Request, class Report>
+KFileIOResult OnWideName(const Text* fileName, Request request, Report report, const char* outOfMemory,
+                         const char* other) {
+  try {
+    Utf32String name(fileName);
+    return request(name.EncodedText());
+  } catch (...) {
+    const char* reason = StopReason(std::current_exception(), outOfMemory, other);
+    ReportQuietly([&] { report(reason); });
+    return KFileIOResult::Failure;
+  }
+}
+
 constexpr char kImportOutOfMemory[] = "Error: the import ran out of memory and was stopped.";
 constexpr char kImportStopped[] = "Error: the import was stopped by an unexpected failure.";
 constexpr char kExportOutOfMemory[] = "Error: the export ran out of memory and was stopped.";
@@ -155,24 +170,15 @@ void KIOUtilityQuarix::RegisterOutputHandlerTypes() {
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const unsigned short* fileName, KKey key,
                                                KInputHandlerOptions* options) {
-  try {
-    Utf32String name(fileName);
-    return FileInputByKey(name.EncodedText(), key, options);
-  } catch (...) {
-    // The name could not be converted: the request has not started.
-    ReportQuietly([&] { ReportInputProgress(StopReason(std::current_exception(), kImportOutOfMemory, kImportStopped)); });
-    return KFileIOResult::Failure;
-  }
+  return OnWideName(
+      fileName, [&](const wchar_t* name) { return FileInputByKey(name, key, options); },
+      [&](const char* reason) { ReportInputProgress(reason); }, kImportOutOfMemory, kImportStopped);
 }
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const char* fileName, KKey key, KInputHandlerOptions* options) {
-  try {
-    Utf32String name(fileName);
-    return FileInputByKey(name.EncodedText(), key, options);
-  } catch (...) {
-    ReportQuietly([&] { ReportInputProgress(StopReason(std::current_exception(), kImportOutOfMemory, kImportStopped)); });
-    return KFileIOResult::Failure;
-  }
+  return OnWideName(
+      fileName, [&](const wchar_t* name) { return FileInputByKey(name, key, options); },
+      [&](const char* reason) { ReportInputProgress(reason); }, kImportOutOfMemory, kImportStopped);
 }
 
 KFileIOResult KIOUtilityQuarix::FileInputByKey(const wchar_t* fileName, KKey key, KInputHandlerOptions* options) {
@@ -213,23 +219,17 @@ KFileIOResult KIOUtilityQuarix::FileInputByKey(const wchar_t* fileName, KKey key
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const unsigned short* fileName, KKey key,
                                                 KOutputHandlerOptions* options) {
-  try {
-    Utf32String name(fileName);
-    return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.EncodedText(), key, options);
-  } catch (...) {
-    ReportQuietly([&] { ReportOutputProgress(StopReason(std::current_exception(), kExportOutOfMemory, kExportStopped)); });
-    return KFileIOResult::Failure;
-  }
+  return OnWideName(
+      fileName,
+      [&](const wchar_t* name) { return static_cast<KOutputHandler*>(this)->FileOutputByKey(name, key, options); },
+      [&](const char* reason) { ReportOutputProgress(reason); }, kExportOutOfMemory, kExportStopped);
 }
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const char* fileName, KKey key, KOutputHandlerOptions* options) {
-  try {
-    Utf32String name(fileName);
-    return static_cast<KOutputHandler*>(this)->FileOutputByKey(name.EncodedText(), key, options);
-  } catch (...) {
-    ReportQuietly([&] { ReportOutputProgress(StopReason(std::current_exception(), kExportOutOfMemory, kExportStopped)); });
-    return KFileIOResult::Failure;
-  }
+  return OnWideName(
+      fileName,
+      [&](const wchar_t* name) { return static_cast<KOutputHandler*>(this)->FileOutputByKey(name, key, options); },
+      [&](const char* reason) { ReportOutputProgress(reason); }, kExportOutOfMemory, kExportStopped);
 }
 
 KFileIOResult KIOUtilityQuarix::FileOutputByKey(const wchar_t* fileName, KKey key, KOutputHandlerOptions* options) {
